@@ -1,0 +1,3 @@
+set(KESTRANE_ENGINE_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/Params.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PluginProcessor.cpp)

@@ -1,0 +1,3 @@
+#include "engine/PluginProcessor.h"
+
+#include <gtest/gtest.h>
