@@ -1,5 +1,7 @@
 #include "PluginProcessor.h"
 
+#include "StateRestore.h"
+
 //==============================================================================
 KestraneAudioProcessor::KestraneAudioProcessor()
     : AudioProcessor (BusesProperties()
@@ -92,13 +94,14 @@ void KestraneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void KestraneAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    auto xml = getXmlFromBinary (data, sizeInBytes);
+    auto xml = StateRestore::readBlob (data, sizeInBytes);
     if (xml == nullptr || !xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
         return;
 
     auto tree = juce::ValueTree::fromXml (*xml);
-    editorWidth = static_cast<int> (tree.getProperty (widthStateId));
-    editorHeight = static_cast<int> (tree.getProperty (heightStateId));
+    editorWidth = StateRestore::readStoredSize (tree.getProperty (widthStateId));
+    editorHeight = StateRestore::readStoredSize (tree.getProperty (heightStateId));
+    StateRestore::prepareParameters (tree, apvts);
     apvts.replaceState (tree);
 }
 
