@@ -261,6 +261,23 @@ TEST_F (PresetManagerTest, TheFileNameIsThePresetNameWhateverTheFileSays)
     EXPECT_FLOAT_EQ (valueOf ("ratio"), 6.0f);
 }
 
+TEST_F (PresetManagerTest, ParametersTheFileDoesNotNameKeepTheirValues)
+{
+    openManager();
+    setValue ("threshold", -33.0f);
+    setValue ("knee", 9.0f);
+    presetFile ("Partial").replaceWithText ("<Parameters><PARAM id=\"ratio\" value=\"6.0\"/>"
+                                            "<PARAM id=\"knee\"/><PARAM id=\"unknown\" value=\"1\"/></Parameters>");
+
+    manager->loadPreset ("Partial");
+
+    EXPECT_FLOAT_EQ (valueOf ("ratio"), 6.0f);
+    EXPECT_FLOAT_EQ (valueOf ("threshold"), -33.0f);
+    EXPECT_FLOAT_EQ (valueOf ("knee"), 6.0f); // named without a value: the default
+    EXPECT_TRUE (processor.apvts.state.getChildWithProperty ("id", "unknown").isValid());
+    EXPECT_EQ (processor.apvts.state.getNumChildren(), 12);
+}
+
 TEST_F (PresetManagerTest, AnyWellFormedLayoutLoadsAndTheStateKeepsItsType)
 {
     openManager();
