@@ -1,5 +1,7 @@
 #include "PresetManager.h"
 
+#include "ParameterState.h"
+
 #include <BinaryData.h>
 
 #include <array>
@@ -94,20 +96,6 @@ bool replaceFileWithBytes (const juce::File& target, const void* data, size_t nu
     return temporary.overwriteTargetFileWithTemporary();
 }
 
-// The framework resets a parameter to its default when the new state has no
-// child for it; carrying over its current child keeps its value instead.
-void keepParametersTheFileDoesNotName (juce::AudioProcessorValueTreeState& apvts, juce::ValueTree& newState)
-{
-    static const juce::Identifier idProperty{ "id" };
-
-    for (const auto& child : apvts.copyState())
-    {
-        const auto id = child.getProperty (idProperty);
-        if (apvts.getParameter (id.toString()) != nullptr && !newState.getChildWithProperty (idProperty, id).isValid())
-            newState.appendChild (child.createCopy(), nullptr);
-    }
-}
-
 // The embedded resource whose name is exactly the given one. The generated
 // look-up compares name hashes only, so the name is matched here first.
 const char* findResource (const char* resourceName, int& numBytes)
@@ -187,7 +175,7 @@ void PresetManager::loadPreset (const juce::String& presetName)
     // The new state keeps its own type whatever the file's root is called.
     auto newState = apvts.state.createCopy();
     newState.copyPropertiesAndChildrenFrom (juce::ValueTree::fromXml (*xml), nullptr);
-    keepParametersTheFileDoesNotName (apvts, newState);
+    ParameterState::keepValuesOfUnnamedParameters (apvts, newState);
     apvts.replaceState (newState);
 
     // replaceState re-bound currentPreset, so this names the new state; the

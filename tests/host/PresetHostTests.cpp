@@ -1,30 +1,33 @@
 #include "HostHarness.h"
 
-#include "engine/PluginProcessor.h"
-#include "engine/PresetManager.h"
-
 namespace
 {
-juce::String presetNameIn (const juce::MemoryBlock& componentState)
+/** Runs the state tool and returns the last line it printed (JUCE prints its
+    banner first in debug builds); fails the test if the tool fails. */
+juce::String runStateTool (const juce::StringArray& arguments)
 {
-    const auto xml =
-        juce::AudioProcessor::getXmlFromBinary (componentState.getData(), static_cast<int> (componentState.getSize()));
-    return xml == nullptr ? juce::String() : xml->getStringAttribute ("presetName");
+    juce::StringArray command { KESTRANE_STATE_TOOL };
+    command.addArray (arguments);
+
+    juce::ChildProcess tool;
+    if (! tool.start (command))
+    {
+        ADD_FAILURE() << "could not start " << KESTRANE_STATE_TOOL;
+        return {};
+    }
+    const auto output = tool.readAllProcessOutput();
+    EXPECT_EQ (tool.getExitCode(), 0u) << command.joinIntoString (" ");
+    return output.trimEnd().fromLastOccurrenceOf ("\n", false, false);
 }
 
 // The preset browser loads "FET"; the host saves the project and later
 // reopens it in a fresh instance, whose preset browser must show "FET".
-// The browser's side runs on an in-process processor with its manager, the
-// host's side on the built VST3.
 TEST (HostedPresets, TheCurrentPresetSurvivesAHostSaveAndReload)
 {
-    KestraneAudioProcessor browserSide;
-    PresetManager manager (browserSide.apvts);
-    manager.loadPreset ("FET");
-    ASSERT_EQ (manager.getCurrentPreset(), "FET");
-
+    juce::TemporaryFile loadedFile, reopenedFile;
+    runStateTool ({ "save-after-loading", "FET", loadedFile.getFile().getFullPathName() });
     juce::MemoryBlock loaded;
-    browserSide.getStateInformation (loaded);
+    ASSERT_TRUE (loadedFile.getFile().loadFileAsData (loaded));
 
     auto first = HostHarness::createInstance();
     const auto handedOver = HostHarness::hostStateWithComponent (loaded);
@@ -43,13 +46,8 @@ TEST (HostedPresets, TheCurrentPresetSurvivesAHostSaveAndReload)
     juce::MemoryBlock reopenedProject;
     reopened->getStateInformation (reopenedProject);
     const auto reopenedState = HostHarness::componentStateOf (reopenedProject);
-    EXPECT_EQ (presetNameIn (reopenedState), "FET");
+    ASSERT_TRUE (reopenedFile.getFile().replaceWithData (reopenedState.getData(), reopenedState.getSize()));
 
-    // What the reopened instance's preset browser shows.
-    KestraneAudioProcessor freshBrowserSide;
-    PresetManager freshManager (freshBrowserSide.apvts);
-    ASSERT_EQ (freshManager.getCurrentPreset(), "");
-    freshBrowserSide.setStateInformation (reopenedState.getData(), static_cast<int> (reopenedState.getSize()));
-    EXPECT_EQ (freshManager.getCurrentPreset(), "FET");
+    EXPECT_EQ (runStateTool ({ "current-preset", reopenedFile.getFile().getFullPathName() }), "FET");
 }
 } // namespace
