@@ -51,11 +51,10 @@ void drawFrame (ArtKit::Canvas& canvas)
                                                         Palette::gray10.darker (0.04f), frameBounds.getBottom()));
     g->fillPath (frame);
 
-    // A faint light from above: brighter centre, slightly darker sides.
-    juce::ColourGradient sheen (Colour (0x00ffffff), frameBounds.getX(), 0.0f, Colour (0x00ffffff),
-                                frameBounds.getRight(), 0.0f, false);
-    sheen.addColour (0.5, Colour (0x18ffffff));
-    g->setGradientFill (sheen);
+    // A soft light from above the middle of the panel.
+    juce::ColourGradient light (Colour (0x22ffffff), frameBounds.getCentreX(), frameBounds.getY() - 200.0f,
+                                Colour (0x00ffffff), frameBounds.getCentreX(), frameBounds.getY() + 700.0f, true);
+    g->setGradientFill (light);
     g->fillPath (frame);
 
     // Fine bevel: a light rim along the top, a darker one along the bottom.
@@ -91,16 +90,17 @@ void drawLogo (ArtKit::Canvas& canvas, const ArtKit::Typefaces& faces)
     const auto baseline = stripBounds.getCentreY() + font.getAscent() * 0.36f;
     const auto word = ArtKit::textOutline (font, "Kestrane", { 118.0f, baseline });
 
-    // The mark: two swept wings of a small falcon in the accent colour.
+    // The mark: a falcon in flight seen from the front, two swept wings
+    // meeting at the body, in the accent colour.
     juce::Path mark;
-    const auto cx = 96.0f, cy = stripBounds.getCentreY();
-    mark.startNewSubPath (cx - 13.0f, cy - 9.0f);
-    mark.quadraticTo (cx - 2.0f, cy - 6.0f, cx + 1.0f, cy + 9.0f);
-    mark.quadraticTo (cx - 5.0f, cy - 1.0f, cx - 13.0f, cy - 9.0f);
-    mark.closeSubPath();
-    mark.startNewSubPath (cx + 13.0f, cy - 9.0f);
-    mark.quadraticTo (cx + 4.0f, cy - 6.0f, cx + 1.0f, cy + 9.0f);
-    mark.quadraticTo (cx + 5.0f, cy - 1.0f, cx + 13.0f, cy - 9.0f);
+    const auto cx = 95.0f, cy = stripBounds.getCentreY() + 1.0f;
+    mark.startNewSubPath (cx, cy + 8.0f);
+    mark.cubicTo (cx - 3.0f, cy - 1.0f, cx - 9.0f, cy - 6.0f, cx - 16.0f, cy - 9.0f);
+    mark.cubicTo (cx - 10.0f, cy - 3.0f, cx - 5.0f, cy + 2.0f, cx - 2.0f, cy + 3.5f);
+    mark.lineTo (cx, cy - 3.0f);
+    mark.lineTo (cx + 2.0f, cy + 3.5f);
+    mark.cubicTo (cx + 5.0f, cy + 2.0f, cx + 10.0f, cy - 3.0f, cx + 16.0f, cy - 9.0f);
+    mark.cubicTo (cx + 9.0f, cy - 6.0f, cx + 3.0f, cy - 1.0f, cx, cy + 8.0f);
     mark.closeSubPath();
 
     auto g = canvas.draw();
@@ -175,6 +175,6 @@ juce::Image drawPanelBackground (const ArtKit::Typefaces& faces)
     drawStrip (canvas);
     drawLogo (canvas, faces);
     drawField (canvas);
-    canvas.addGrain (2, 0x4b657374);
+    canvas.addGrain (3, 0x4b657374);
     return canvas.getImage();
 }
