@@ -25,11 +25,18 @@ constexpr float stripCorner = 11.0f;
 const Rectangle<float> fieldBounds{ 70.0f, 307.0f, 1598.0f, 559.0f };
 constexpr float fieldCorner = 9.0f;
 
-// Engraved lines between the dial groups: left of the threshold dial and
-// right of the make-up gain dial.
-constexpr float separatorXs[] = { 231.5f, 1513.5f };
+// An engraved line between the side-chain filter dial and the compressor's
+// own dials.
+constexpr float separatorX = 231.5f;
 constexpr float separatorTop = 128.0f;
 constexpr float separatorBottom = 262.0f;
+
+// A shallow well around the "OPTICAL" label and the digital/opto switch.
+const Rectangle<float> optoWellBounds{ 1541.0f, 141.0f, 108.0f, 84.0f };
+constexpr float optoWellCorner = 10.0f;
+
+// The maker's name sits in the margin under the waveform field.
+constexpr float footerCentreY = 911.0f;
 
 juce::Path roundedRect (Rectangle<float> r, float corner)
 {
@@ -123,23 +130,54 @@ void drawLogo (ArtKit::Canvas& canvas, const ArtKit::Typefaces& faces)
     g->fillPath (tag);
 }
 
-void drawSeparators (ArtKit::Canvas& canvas)
+void drawSeparator (ArtKit::Canvas& canvas)
 {
-    auto g = canvas.draw();
-    for (const auto x : separatorXs)
+    // A dark groove with a light edge beside it, fading out at both ends.
+    const auto fading = [] (Colour c)
     {
-        juce::ColourGradient dark (Colour (0x00000000), 0.0f, separatorTop, Colour (0x00000000), 0.0f, separatorBottom,
-                                   false);
-        dark.addColour (0.5, Colour (0x26000000));
-        g->setGradientFill (dark);
-        g->fillRect (Rectangle<float> (x - 0.5f, separatorTop, 1.0f, separatorBottom - separatorTop));
+        juce::ColourGradient gradient (c.withAlpha (0.0f), 0.0f, separatorTop, c.withAlpha (0.0f), 0.0f,
+                                       separatorBottom, false);
+        gradient.addColour (0.5, c);
+        return gradient;
+    };
+    const auto height = separatorBottom - separatorTop;
 
-        juce::ColourGradient light (Colour (0x00ffffff), 0.0f, separatorTop, Colour (0x00ffffff), 0.0f, separatorBottom,
-                                    false);
-        light.addColour (0.5, Colour (0xd0ffffff));
-        g->setGradientFill (light);
-        g->fillRect (Rectangle<float> (x + 0.5f, separatorTop, 1.0f, separatorBottom - separatorTop));
+    auto g = canvas.draw();
+    g->setGradientFill (fading (Colour (0x26000000)));
+    g->fillRect (Rectangle<float> (separatorX - 0.5f, separatorTop, 1.0f, height));
+    g->setGradientFill (fading (Colour (0xd0ffffff)));
+    g->fillRect (Rectangle<float> (separatorX + 0.5f, separatorTop, 1.0f, height));
+}
+
+void drawOptoWell (ArtKit::Canvas& canvas)
+{
+    const auto well = roundedRect (optoWellBounds, optoWellCorner);
+    {
+        auto g = canvas.draw();
+        g->setColour (Colour (0x08000000));
+        g->fillPath (well);
     }
+    canvas.innerShadow (well, Colour (0x28000000), 3.0f, { 0.0f, 1.5f });
+
+    auto g = canvas.draw();
+    g->setColour (Colour (0xb0ffffff));
+    g->strokePath (roundedRect (optoWellBounds.expanded (0.5f).translated (0.0f, 0.75f), optoWellCorner + 0.5f),
+                   juce::PathStrokeType (0.75f));
+}
+
+void drawFooter (ArtKit::Canvas& canvas, const ArtKit::Typefaces& faces)
+{
+    const auto font = ArtKit::makeFont (faces.bold, 13.0f, 0.32f);
+    const auto maker = juce::String ("ORLENBY");
+    const auto width = juce::GlyphArrangement::getStringWidth (font, maker);
+    const auto text =
+        ArtKit::textOutline (font, maker, { fieldBounds.getRight() - 4.0f - width, footerCentreY + 4.5f });
+
+    auto g = canvas.draw();
+    g->setColour (Colour (0xb0ffffff));
+    g->fillPath (text, juce::AffineTransform::translation (0.0f, 1.0f));
+    g->setColour (Palette::gray7);
+    g->fillPath (text);
 }
 
 void drawField (ArtKit::Canvas& canvas)
@@ -171,7 +209,9 @@ juce::Image drawPanelBackground (const ArtKit::Typefaces& faces)
 {
     ArtKit::Canvas canvas (panelWidth, panelHeight, pixelsPerUnit);
     drawFrame (canvas);
-    drawSeparators (canvas);
+    drawSeparator (canvas);
+    drawOptoWell (canvas);
+    drawFooter (canvas, faces);
     drawStrip (canvas);
     drawLogo (canvas, faces);
     drawField (canvas);
