@@ -119,11 +119,11 @@ void drawLogo (ArtKit::Canvas& canvas, const ArtKit::Typefaces& faces)
     g->setColour (Palette::red);
     g->fillPath (mark);
 
-    const auto tagFont = ArtKit::makeFont (faces.bold, 12.0f, 0.28f);
+    const auto tagFont = ArtKit::makeFont (faces.bold, 14.0f, 0.26f);
     const auto tagline = juce::String ("STEREO COMPRESSOR");
     const auto tagWidth = juce::GlyphArrangement::getStringWidth (tagFont, tagline);
     const auto tag = ArtKit::textOutline (
-        tagFont, tagline, { stripBounds.getRight() - 34.0f - tagWidth, stripBounds.getCentreY() + 4.5f });
+        tagFont, tagline, { stripBounds.getRight() - 34.0f - tagWidth, stripBounds.getCentreY() + 5.0f });
     g->setColour (Colour (0xa0ffffff));
     g->fillPath (tag, juce::AffineTransform::translation (0.0f, 1.0f));
     g->setColour (Palette::gray105.withAlpha (0.85f));
@@ -167,16 +167,16 @@ void drawOptoWell (ArtKit::Canvas& canvas)
 
 void drawFooter (ArtKit::Canvas& canvas, const ArtKit::Typefaces& faces)
 {
-    const auto font = ArtKit::makeFont (faces.bold, 13.0f, 0.32f);
+    const auto font = ArtKit::makeFont (faces.bold, 15.0f, 0.3f);
     const auto maker = juce::String ("ORLENBY");
     const auto width = juce::GlyphArrangement::getStringWidth (font, maker);
     const auto text =
-        ArtKit::textOutline (font, maker, { fieldBounds.getRight() - 4.0f - width, footerCentreY + 4.5f });
+        ArtKit::textOutline (font, maker, { fieldBounds.getRight() - 4.0f - width, footerCentreY + 5.5f });
 
     auto g = canvas.draw();
     g->setColour (Colour (0xb0ffffff));
     g->fillPath (text, juce::AffineTransform::translation (0.0f, 1.0f));
-    g->setColour (Palette::gray7);
+    g->setColour (Palette::gray105.withAlpha (0.75f));
     g->fillPath (text);
 }
 
