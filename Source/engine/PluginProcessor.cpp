@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 
 #include "FiniteSamples.h"
+#include "ParameterState.h"
 
 //==============================================================================
 KestraneAudioProcessor::KestraneAudioProcessor()
@@ -288,6 +289,7 @@ void KestraneAudioProcessor::setStateInformation (const void* data, int sizeInBy
     auto tree = juce::ValueTree::fromXml (*xml);
     editorWidth = static_cast<int> (tree.getProperty (widthStateId));
     editorHeight = static_cast<int> (tree.getProperty (heightStateId));
+    ParameterState::keepValuesOfUnnamedParameters (apvts, tree);
     apvts.replaceState (tree);
 }
 
