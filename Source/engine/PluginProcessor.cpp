@@ -1,5 +1,7 @@
 #include "PluginProcessor.h"
 
+#include "editor/PluginEditor.h"
+
 //==============================================================================
 KestraneAudioProcessor::KestraneAudioProcessor()
     : AudioProcessor (BusesProperties()
@@ -63,7 +65,7 @@ bool KestraneAudioProcessor::isMidiEffect() const { return false; }
 
 juce::AudioProcessorEditor* KestraneAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new KestraneAudioProcessorEditor (*this);
 }
 
 bool KestraneAudioProcessor::hasEditor() const { return true; }
