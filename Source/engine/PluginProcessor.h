@@ -58,6 +58,7 @@ public:
 
 private:
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+    void keepValuesOfUnnamedParameters (juce::ValueTree& tree) const;
 
     /** Each parameter's atomic plain value, indexed by Params::ID. */
     std::array<std::atomic<float>*, Params::numParameters> rawParameterValues{};
