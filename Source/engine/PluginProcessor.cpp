@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 
+#include "ParameterState.h"
 #include "editor/PluginEditor.h"
 
 //==============================================================================
@@ -101,26 +102,10 @@ void KestraneAudioProcessor::setStateInformation (const void* data, int sizeInBy
     auto tree = juce::ValueTree::fromXml (*xml);
     editorWidth = static_cast<int> (tree.getProperty (widthStateId));
     editorHeight = static_cast<int> (tree.getProperty (heightStateId));
-    keepValuesOfUnnamedParameters (tree);
+    ParameterState::keepValuesOfUnnamedParameters (apvts, tree);
     apvts.replaceState (tree);
 }
 
-void KestraneAudioProcessor::keepValuesOfUnnamedParameters (juce::ValueTree& tree) const
-{
-    // The framework resets a parameter to its default when the new tree has no
-    // child for it; giving it a child with its current value keeps that value.
-    for (auto* parameter : getParameters())
-    {
-        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
-        if (ranged == nullptr || tree.getChildWithProperty ("id", ranged->getParameterID()).isValid())
-            continue;
-
-        juce::ValueTree child ("PARAM");
-        child.setProperty ("id", ranged->getParameterID(), nullptr);
-        child.setProperty ("value", ranged->convertFrom0to1 (ranged->getValue()), nullptr);
-        tree.appendChild (child, nullptr);
-    }
-}
 
 //==============================================================================
 bool KestraneAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -58,7 +58,6 @@ public:
 
 private:
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
-    void keepValuesOfUnnamedParameters (juce::ValueTree& tree) const;
 
     /** Each parameter's atomic plain value, indexed by Params::ID. */
     std::array<std::atomic<float>*, Params::numParameters> rawParameterValues{};

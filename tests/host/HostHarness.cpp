@@ -69,4 +69,23 @@ void setParameterText (juce::AudioPluginInstance& plugin, const juce::String& te
         throw std::runtime_error ("no parameter " + textId.toStdString());
     p->setValueNotifyingHost (p->getValueForText (text));
 }
+
+juce::MemoryBlock componentStateOf (const juce::MemoryBlock& hostState)
+{
+    auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), static_cast<int> (hostState.getSize()));
+    juce::MemoryBlock component;
+    if (xml != nullptr)
+        if (auto* child = xml->getChildByName ("IComponent"))
+            component.fromBase64Encoding (child->getAllSubText());
+    return component;
+}
+
+juce::MemoryBlock hostStateWithComponent (const juce::MemoryBlock& component)
+{
+    juce::XmlElement state ("VST3PluginState");
+    state.createNewChildElement ("IComponent")->addTextElement (component.toBase64Encoding());
+    juce::MemoryBlock out;
+    juce::AudioProcessor::copyXmlToBinary (state, out);
+    return out;
+}
 } // namespace HostHarness

@@ -27,6 +27,12 @@ juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin,
 
 /** Sets a hosted parameter from a plain value, through the parameter's own text conversion. */
 void setParameterText (juce::AudioPluginInstance& plugin, const juce::String& textId, const juce::String& text);
+
+/** The plug-in's own component state inside a state saved by the host; empty if there is none. */
+juce::MemoryBlock componentStateOf (const juce::MemoryBlock& hostState);
+
+/** A host state that hands the given bytes to the plug-in as its component state. */
+juce::MemoryBlock hostStateWithComponent (const juce::MemoryBlock& component);
 } // namespace HostHarness
 
 /** A fixture holding one freshly created and prepared instance. */

@@ -185,25 +185,6 @@ TEST_F (HostedPlugin, BusLayouts)
 }
 
 //==============================================================================
-juce::MemoryBlock componentStateOf (const juce::MemoryBlock& hostState)
-{
-    auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), static_cast<int> (hostState.getSize()));
-    juce::MemoryBlock component;
-    if (xml != nullptr)
-        if (auto* child = xml->getChildByName ("IComponent"))
-            component.fromBase64Encoding (child->getAllSubText());
-    return component;
-}
-
-juce::MemoryBlock hostStateWithComponent (const juce::MemoryBlock& component)
-{
-    juce::XmlElement state ("VST3PluginState");
-    state.createNewChildElement ("IComponent")->addTextElement (component.toBase64Encoding());
-    juce::MemoryBlock out;
-    juce::AudioProcessor::copyXmlToBinary (state, out);
-    return out;
-}
-
 std::vector<juce::String> parameterTexts (juce::AudioPluginInstance& plugin)
 {
     std::vector<juce::String> texts;
@@ -223,7 +204,7 @@ TEST_F (HostedPlugin, StateRoundTripThroughTheComponentState)
     plugin->getStateInformation (saved);
 
     // The component state is our blob, then the client's private section.
-    const auto component = componentStateOf (saved);
+    const auto component = HostHarness::componentStateOf (saved);
     ASSERT_GT (component.getSize(), 9u);
     EXPECT_EQ (std::memcmp (component.getData(), "VC2!", 4), 0);
     const juce::String marker ("JUCEPrivateData");
@@ -260,7 +241,7 @@ TEST_F (HostedPlugin, GarbageStateChangesNothing)
     {
         // Straight into the host's state, and wrapped as the component's own state.
         plugin->setStateInformation (g.getData(), static_cast<int> (g.getSize()));
-        const auto wrapped = hostStateWithComponent (g);
+        const auto wrapped = HostHarness::hostStateWithComponent (g);
         plugin->setStateInformation (wrapped.getData(), static_cast<int> (wrapped.getSize()));
         EXPECT_EQ (parameterTexts (*plugin), before) << "garbage of " << g.getSize() << " bytes";
     }
