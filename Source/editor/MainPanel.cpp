@@ -3,11 +3,18 @@
 #include "LookAndFeel.h"
 #include "Util.h"
 
+#include <BinaryData.h>
+
 MainPanel::MainPanel (KestraneAudioProcessor& p, juce::ValueTree& state, juce::AudioProcessorValueTreeState& parameters)
     : processor (p)
     , guiState (state)
     , apvts (parameters)
+    , backgroundImage (
+          juce::ImageCache::getFromMemory (BinaryData::PanelBackground_png, BinaryData::PanelBackground_pngSize))
 {
+    background.setImage (backgroundImage);
+    addAndMakeVisible (background);
+
     optoLabel.setJustificationType (juce::Justification::centred);
     optoLabel.setFont (BaseLookAndFeel::getFont (500, 23));
     optoLabel.setColour (juce::Label::textColourId, BaseLookAndFeel::schemeColour ("Gray2"));
@@ -31,6 +38,7 @@ MainPanel::~MainPanel() { apvts.removeParameterListener (Params::idOf (Params::I
 void MainPanel::resized()
 {
     optoLabel.setBounds (optoLabelBounds);
+    background.setBoundingBox (backgroundBounds);
     versionLabel.setBounds (versionLabelBounds);
 }
 

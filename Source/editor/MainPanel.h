@@ -13,7 +13,8 @@
     the navigation bar, the waveform display, the preset browser, the
     "OPTICAL" label, the high-pass dial with its scale texts, the threshold,
     ratio, knee, attack, release and make-up gain dials, the digital/opto
-    toggle, and the version label on top.
+    toggle, and the version label on top. The artwork is a child too, so the
+    panel itself paints nothing.
 
     It also follows "digital_opto": the attack and release dials are disabled
     while "Opto" is selected, since that character uses fixed time constants.
@@ -58,6 +59,13 @@ private:
     const juce::Rectangle<int> optoBounds{ 1575, 188, 39, 24 };
 
     juce::Label optoLabel{ "OptoLabel", "OPTICAL" };
+
+    // The artwork is drawn at twice the design space, so it keeps its full
+    // resolution up to the largest window.
+    juce::DrawableImage background;
+    juce::Image backgroundImage;
+    const juce::Rectangle<float> backgroundBounds{ 0.0f, 0.0f, 1731.0f, 958.0f };
+
     juce::Label versionLabel{ "Version", "Version" };
 
     bool attackReleaseDisabled = false;

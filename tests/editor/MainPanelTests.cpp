@@ -57,6 +57,7 @@ TEST_F (MainPanelTest, ChildrenInStackingOrderAtTheirPlaces)
         const char* name;
         juce::Rectangle<int> bounds;
     } expected[] = {
+        { "", { 0, 0, 1731, 958 } }, // the artwork
         { "OptoLabel", { 1557, 155, 76, 21 } },
         { "Version", { 1125, 43, 300, 28 } },
     };
@@ -67,9 +68,26 @@ TEST_F (MainPanelTest, ChildrenInStackingOrderAtTheirPlaces)
     {
         auto* child = children[static_cast<int> (i)];
         EXPECT_EQ (child->getName(), expected[i].name) << "stacking position " << i;
-        EXPECT_EQ (child->getBounds(), expected[i].bounds) << expected[i].name;
-        EXPECT_TRUE (child->isVisible()) << expected[i].name;
+        EXPECT_EQ (child->getBoundsInParent(), expected[i].bounds) << "stacking position " << i;
+        EXPECT_TRUE (child->isVisible()) << "stacking position " << i;
     }
+
+    auto* artwork = dynamic_cast<juce::DrawableImage*> (children.getFirst());
+    ASSERT_NE (artwork, nullptr);
+    EXPECT_EQ (artwork->getImage().getBounds(), juce::Rectangle<int> (0, 0, 3462, 1916));
+}
+
+TEST_F (MainPanelTest, ArtworkShowsTheLightFrameAndTheDarkDisplayField)
+{
+    auto panel = makePanel();
+    const auto snapshot = panel->createComponentSnapshot (panel->getLocalBounds(), true, 1.0f);
+    ASSERT_EQ (snapshot.getBounds(), juce::Rectangle<int> (0, 0, 1731, 958));
+
+    const auto brightness = [&] (int x, int y) { return snapshot.getPixelAt (x, y).getPerceivedBrightness(); };
+    EXPECT_LT (brightness (869, 586), 0.25f) << "inside the display field (70, 307, 1598, 559)";
+    EXPECT_LT (brightness (100, 330), 0.25f);
+    EXPECT_GT (brightness (35, 586), 0.7f) << "the frame beside the field";
+    EXPECT_GT (brightness (869, 900), 0.7f) << "the frame below the field";
 }
 
 TEST_F (MainPanelTest, LayoutDoesNotDependOnThePanelsSize)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -81,6 +82,15 @@ TEST (Editor, ScaleFollowsTheWidth)
         float scale;
     } cases[] = { { 865, 479, 0.49971116f }, { 1731, 958, 1.0f }, { 3462, 1916, 2.0f }, { 1125, 622, 0.64991334f } };
 
+    const auto childBounds = [panel]
+    {
+        std::vector<juce::Rectangle<int>> bounds;
+        for (auto* child : panel->getChildren())
+            bounds.push_back (child->getBoundsInParent());
+        return bounds;
+    };
+    const auto layoutAtOpening = childBounds();
+
     for (const auto& c : cases)
     {
         editor.setSize (c.width, c.height);
@@ -92,6 +102,7 @@ TEST (Editor, ScaleFollowsTheWidth)
         // The panel lays out in design units at every size.
         EXPECT_EQ (panel->getBounds(), juce::Rectangle<int> (0, 0, 1731, 958));
         EXPECT_EQ (panel->getLocalArea (&editor, editor.getLocalBounds()).getWidth(), 1731);
+        EXPECT_EQ (childBounds(), layoutAtOpening);
     }
 }
 
