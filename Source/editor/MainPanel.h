@@ -9,7 +9,7 @@
     space, and shows the panel artwork behind them. The editor scales it to
     the window, so its layout never changes.
 
-    Children, back to front (the order in which they are added): the artwork,
+    The stacking order, back to front (children are added in it): the artwork,
     the navigation bar, the waveform display, the preset browser, the
     "OPTICAL" label, the high-pass dial with its scale texts, the threshold,
     ratio, knee, attack, release and make-up gain dials, the digital/opto
@@ -36,7 +36,9 @@ private:
     /** May be called on any thread; the work is posted to the message thread. */
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
-    /** Disables the attack and release dials for "Opto" (values above 0.5). */
+    /** Sets the disabled state of the attack and release dials from a value of
+        "digital_opto": "Opto" (above 0.5) disables them.
+    */
     void applyDigitalOpto (float digitalOptoValue);
 
     KestraneAudioProcessor& processor;
