@@ -2,6 +2,7 @@
 
 #include "FiniteSamples.h"
 #include "ParameterState.h"
+#include "editor/PluginEditor.h"
 
 //==============================================================================
 KestraneAudioProcessor::KestraneAudioProcessor()
@@ -262,7 +263,7 @@ bool KestraneAudioProcessor::isMidiEffect() const { return false; }
 
 juce::AudioProcessorEditor* KestraneAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new KestraneAudioProcessorEditor (*this);
 }
 
 bool KestraneAudioProcessor::hasEditor() const { return true; }
