@@ -54,6 +54,12 @@ void KestraneAudioProcessor::prepareToPlay (double sampleRate, int maximumExpect
     const auto maximumBlockSize = std::max (0, maximumExpectedSamplesPerBlock);
     const juce::dsp::ProcessSpec spec{ sampleRate, static_cast<juce::uint32> (maximumBlockSize), 2 };
 
+    {
+        // The display may be reading on the message thread while a host prepares elsewhere.
+        const juce::SpinLock::ScopedLockType lock (waveformPreparationLock);
+        displayHandover.prepare (sampleRate, maximumBlockSize);
+    }
+
     // A buffer whose size changes gets a fresh, zeroed allocation.
     dryBuffer.setSize (2, maximumBlockSize, false, true);
     wetBuffer.setSize (2, maximumBlockSize, false, true);
@@ -120,6 +126,9 @@ void KestraneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 
     wetBuffer.copyFrom (0, 0, workBuffer, 0, 0, numSamples);
     wetBuffer.copyFrom (1, 0, workBuffer, 1, 0, numSamples);
+
+    displayHandover.write (dryBuffer, wetBuffer, compressor.getGainBuffer().getReadPointer (0), numSamples,
+                           getSampleRate(), getPlayHead());
 
     writeOutput (buffer, mainChannels);
 }
