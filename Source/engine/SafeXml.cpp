@@ -158,4 +158,25 @@ std::unique_ptr<juce::XmlElement> parse (const char* utf8, size_t numBytes)
 
     return root;
 }
+
+std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    if (!file.loadFileAsData (bytes))
+        return {};
+
+    const auto* data = static_cast<const unsigned char*> (bytes.getData());
+    const auto size = bytes.getSize();
+
+    if (size >= 2 && ((data[0] == 0xff && data[1] == 0xfe) || (data[0] == 0xfe && data[1] == 0xff)))
+    {
+        // The framework decodes UTF-16 into valid UTF-8.
+        const auto text = juce::String::createStringFromData (data, static_cast<int> (size));
+        return parse (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    }
+
+    const bool hasByteOrderMark = size >= 3 && data[0] == 0xef && data[1] == 0xbb && data[2] == 0xbf;
+    const auto skip = hasByteOrderMark ? size_t (3) : size_t (0);
+    return parse (static_cast<const char*> (bytes.getData()) + skip, size - skip);
+}
 } // namespace SafeXml

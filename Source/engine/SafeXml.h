@@ -48,4 +48,11 @@ constexpr int maximumNesting = 128;
     not a well-formed document.
 */
 std::unique_ptr<juce::XmlElement> parse (const char* utf8, size_t numBytes);
+
+/** Reads a whole file and parses it as parse() does. A byte-order mark at the
+    start is skipped; text in UTF-16 (with its byte-order mark) is converted to
+    UTF-8 first. Returns null when the file cannot be read, is refused or is
+    not a well-formed document.
+*/
+std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file);
 } // namespace SafeXml

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_core/juce_core.h>
 
 #include <memory>
 
-/** The reading side of the plug-in state: pieces of restoring a state blob from
-    the host, shared with loading a preset file (the same parameter tree).
+/** Reading a state blob from the host. The parameter values in it are read
+    with ParameterState, as those of preset files are.
 */
 namespace StateRestore
 {
@@ -23,14 +23,4 @@ std::unique_ptr<juce::XmlElement> readBlob (const void* data, int sizeInBytes);
 */
 int readStoredSize (const juce::var& property);
 
-/** Readies a parameter tree from outside before it replaces the live state,
-    so that the replacement does what a restore promises:
-    - a parameter the tree has no child for keeps its current value (the
-      framework would reset it to its default), through a new "PARAM" child
-      holding that value;
-    - a "value" that is not a number (NaN), or whose exponent is too long for
-      the framework's conversion to read safely, counts as missing, so the
-      parameter takes its default value.
-*/
-void prepareParameters (juce::ValueTree& tree, juce::AudioProcessorValueTreeState& state);
 } // namespace StateRestore

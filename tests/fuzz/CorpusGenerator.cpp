@@ -1,7 +1,7 @@
 // Writes the seed corpora of the fuzz targets into the folder given on the
-// command line (tests/fuzz/corpus): valid state blobs from the processor's own
-// writer, the bad and odd blobs the restore rules name, and processor
-// scenarios in ProcessorFuzzer's input format. Run it again after changing a
+// command line (tests/fuzz/corpus): valid state blobs and preset files from the
+// plug-in's own writers, the bad and odd blobs and files the restore and load
+// rules name, and processor scenarios in ProcessorFuzzer's input format. Run it again after changing a
 // format; files of the same name are overwritten, regression cases are left
 // alone.
 //
@@ -9,6 +9,9 @@
 
 #include "FuzzSupport.h"
 #include "ProcessorSnapshot.h"
+#include "engine/PresetManager.h"
+
+#include <BinaryData.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,7 +28,11 @@ void write (const char* target, const juce::String& name, const void* data, size
 {
     auto folder = corpusRoot.getChildFile (target);
     folder.createDirectory();
-    if (!folder.getChildFile (name).replaceWithData (data, size))
+    const auto file = folder.getChildFile (name);
+
+    // replaceWithData deletes the file for no data, so an empty input is created instead.
+    const bool written = size == 0 ? (file.deleteFile() && file.create().wasOk()) : file.replaceWithData (data, size);
+    if (!written)
     {
         std::fprintf (stderr, "cannot write %s/%s\n", target, name.toRawUTF8());
         std::exit (1);
@@ -178,6 +185,73 @@ void writeStateCorpus()
 }
 
 //==============================================================================
+// Preset files.
+
+void writeText (const juce::String& name, const juce::String& text)
+{
+    write ("preset", name, text.toRawUTF8(), text.getNumBytesAsUTF8());
+}
+
+void writePresetCorpus()
+{
+    const char* factory[] = { "Default_preset", "Opto_preset", "Mastering_Headroom_preset" };
+    for (const auto* resource : factory)
+    {
+        int size = 0;
+        const auto* data = BinaryData::getNamedResource (resource, size);
+        write ("preset", juce::String ("factory-") + resource + ".preset", data, static_cast<size_t> (size));
+    }
+
+    // A preset saved by the plug-in after a host restored an edited state.
+    KestraneAudioProcessor processor;
+    applyBaseline (processor);
+    processor.apvts.state.setProperty ("widthState", 994, nullptr);
+    processor.apvts.state.setProperty ("heightState", 550, nullptr);
+    PresetManager manager (processor.apvts);
+    manager.savePreset ("Saved");
+    const auto saved = PresetManager::defaultDirectory().getChildFile ("Saved.preset").loadFileAsString();
+    writeText ("saved-by-the-plug-in.preset", saved);
+
+    const auto knee =
+        saved.fromFirstOccurrenceOf ("<PARAM id=\"knee\"", true, false).upToFirstOccurrenceOf ("/>", true, false);
+    const auto oneLine = saved.replace ("\r\n", " ");
+
+    writeText ("bad-empty.preset", {});
+    writeText ("bad-not-xml.preset", "this is not XML");
+    writeText ("bad-unterminated.preset", saved.substring (0, saved.length() / 2));
+    writeText ("root-gui.preset", replaced (replaced (saved, "<Parameters", "<GUI"), "</Parameters>", "</GUI>"));
+    writeText ("root-lower-case.preset",
+               replaced (replaced (saved, "<Parameters", "<parameters"), "</Parameters>", "</parameters>"));
+    writeText ("single-line-lf.preset", oneLine);
+    writeText ("name-differs-from-file.preset",
+               replaced (saved, "presetName=\"Saved\"", "presetName=\"Something else\""));
+    writeText ("missing-knee.preset", replaced (saved, knee, {}));
+    writeText ("knee-value-nan.preset", replaced (saved, knee, "<PARAM id=\"knee\" value=\"nan\"/>"));
+    writeText ("knee-value-long-exponent.preset",
+               replaced (saved, knee, "<PARAM id=\"knee\" value=\"1e99999999999\"/>"));
+    writeText ("no-size.preset", replaced (replaced (saved, " widthState=\"994\"", {}), " heightState=\"550\"", {}));
+    writeText ("no-parameters.preset", "<Parameters presetName=\"Empty\"/>");
+    writeText ("bad-repeated-attribute.preset",
+               replaced (saved, knee, "<PARAM id=\"knee\" value=\"1.0\" value=\"2.0\"/>"));
+    writeText ("bad-doctype-system.preset",
+               "<!DOCTYPE Parameters SYSTEM \"Default.preset\">" + saved.fromFirstOccurrenceOf ("?>", false, false));
+    writeText ("bad-instruction-inside.preset", replaced (saved, knee, knee + "x<?pi?>y"));
+
+    const juce::String bom = juce::String::fromUTF8 ("\xef\xbb\xbf");
+    writeText ("utf8-byte-order-mark.preset", bom + saved);
+
+    juce::MemoryOutputStream utf16;
+    utf16.writeShort (static_cast<short> (0xfeff));
+    for (auto p = saved.getCharPointer(); !p.isEmpty(); ++p)
+        utf16.writeShort (static_cast<short> (*p));
+    write ("preset", "utf16-little-endian.preset", utf16.getData(), utf16.getDataSize());
+
+    std::vector<char> truncated (saved.toRawUTF8(), saved.toRawUTF8() + saved.getNumBytesAsUTF8() - 20);
+    truncated.push_back (static_cast<char> (0xec));
+    write ("preset", "bad-ends-inside-utf8-character.preset", truncated.data(), truncated.size());
+}
+
+//==============================================================================
 // Processor scenarios, in the order ProcessorFuzzer reads them.
 
 class Scenario
@@ -284,6 +358,13 @@ public:
     {
         bytes.push_back (7);
         prepareBytes (rate, maxBlock);
+        return *this;
+    }
+
+    // Prepared for blocks of no samples: the last entry of the block size table.
+    Scenario& prepareForEmptyBlocks (Rate rate)
+    {
+        bytes.insert (bytes.end(), { 7, rate, 1, 15 });
         return *this;
     }
 
@@ -416,6 +497,14 @@ void writeProcessorCorpus()
         .block (0, S::sine)
         .writeAs ("odd-block-sizes-and-reprepare.bin");
 
+    S (S::stereo, S::sideStereo, S::rate44k, 512, 4)
+        .prepareForEmptyBlocks (S::rate44k)
+        .block (0, S::sine)
+        .block (0, S::noise)
+        .prepare (S::rate48k, 256)
+        .block (256, S::sine)
+        .writeAs ("prepared-for-empty-blocks.bin");
+
     S (S::stereo, S::sideStereo, S::rate48k, 512, 4)
         .playHead (0.0f, 120.0f, 4)
         .block (512, S::sine)
@@ -448,6 +537,7 @@ int main (int argc, char** argv)
     initialise();
     corpusRoot = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
     writeStateCorpus();
+    writePresetCorpus();
     writeProcessorCorpus();
     return 0;
 }

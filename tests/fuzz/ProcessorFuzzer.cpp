@@ -7,8 +7,7 @@
 // - the layout rule: a layout is accepted exactly when the main input and
 //   output carry the same, non-empty channel set;
 // - a block whose input is finite everywhere gives finite output everywhere;
-// - processing a block allocates and frees nothing on the audio thread, once
-//   the first block of the largest size since preparation has run;
+// - processing a block allocates and frees nothing on the audio thread;
 // - a block touches no sample past its own length.
 
 #include "AllocationCounter.h"
@@ -16,6 +15,7 @@
 #include "ProcessorSnapshot.h"
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <optional>
 
@@ -46,7 +46,8 @@ const float specialValues[] = { 0.0f,
                                 std::numeric_limits<float>::quiet_NaN() };
 
 const double sampleRates[] = { 44100.0, 48000.0, 88200.0, 96000.0, 192000.0, 22050.0, 8000.0, 384000.0 };
-const int blockSizes[] = { 1, 2, 3, 16, 32, 64, 128, 256, 441, 480, 512, 1024, 2048, 4096, maximumBlockSize };
+// 0 too: a host may prepare for empty blocks only.
+const int blockSizes[] = { 1, 2, 3, 16, 32, 64, 128, 256, 441, 480, 512, 1024, 2048, 4096, maximumBlockSize, 0 };
 
 juce::AudioChannelSet mainSet (std::uint8_t choice)
 {
@@ -265,7 +266,6 @@ private:
     {
         const auto sampleRate = input.pick (sampleRates);
         maxBlock = (input.byte() & 1) != 0 ? input.pick (blockSizes) : 1 + input.upTo (maximumBlockSize - 1);
-        largestBlockSincePrepare = 0;
 
         channels = std::max (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels());
         hostBuffer.setSize (channels, maxBlock);
@@ -313,34 +313,54 @@ private:
         }
 
         const bool inputFinite = allFinite (hostBuffer, channels, n);
+        const auto largestInput = hostBuffer.getMagnitude (0, n);
         juce::AudioBuffer<float> block (hostBuffer.getArrayOfWritePointers(), channels, n);
         juce::MidiBuffer midi;
 
-        // The display step sizes its own level buffers by the block, so a block
-        // longer than any before it since preparation may allocate.
-        const bool mayAllocate = !hostBypass && n > largestBlockSincePrepare;
-        if (!hostBypass)
-            largestBlockSincePrepare = std::max (largestBlockSincePrepare, n);
-
-        long allocations = 0;
+        std::int64_t allocations = 0;
         {
-            ScopedAllocationCounter counter;
+            AllocationCounter::ScopedCount count;
             if (hostBypass)
                 processor.processBlockBypassed (block, midi);
             else
                 processor.processBlock (block, midi);
-            allocations = counter.count();
+            allocations = count.operations();
         }
 
-        if (!mayAllocate)
-            KESTRANE_FUZZ_CHECK (allocations == 0, "processing a block allocates nothing on the audio thread");
+        if (allocations != 0)
+        {
+            describe (n, largestInput);
+            fail ("processing a block allocates and frees nothing on the audio thread", __FILE__, __LINE__);
+        }
 
-        if (inputFinite)
-            KESTRANE_FUZZ_CHECK (allFinite (hostBuffer, channels, n), "finite input gives finite output");
+        if (inputFinite && !allFinite (hostBuffer, channels, n))
+        {
+            describe (n, largestInput);
+            fail ("finite input gives finite output", __FILE__, __LINE__);
+        }
 
         for (int c = 0; c < channels; ++c)
             for (int i = n; i < maxBlock; ++i)
                 KESTRANE_FUZZ_CHECK (hostBuffer.getSample (c, i) == sentinel, "a block writes nothing past its end");
+    }
+
+    // What a failing block looked like, for the report.
+    void describe (int n, float largestInput) const
+    {
+        std::fprintf (stderr, "%s in, %s out, %d channels, %.0f Hz, block %d of %d, largest input %g\n",
+                      processor.getChannelLayoutOfBus (true, 0).getDescription().toRawUTF8(),
+                      processor.getChannelLayoutOfBus (false, 0).getDescription().toRawUTF8(), channels,
+                      processor.getSampleRate(), n, maxBlock, static_cast<double> (largestInput));
+        for (const auto& [id, param] : Params::AllParameters)
+            std::fprintf (stderr, "  %s = %.9g\n", param.id.getParamID().toRawUTF8(),
+                          static_cast<double> (processor.apvts.getRawParameterValue (param.id.getParamID())->load()));
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < n; ++i)
+                if (!std::isfinite (hostBuffer.getSample (c, i)))
+                {
+                    std::fprintf (stderr, "  first non-finite output: channel %d, sample %d\n", c, i);
+                    return;
+                }
     }
 
     InputReader& input;
@@ -349,7 +369,6 @@ private:
     juce::AudioBuffer<float> hostBuffer;
     int channels = 0;
     int maxBlock = 0;
-    int largestBlockSincePrepare = 0;
 };
 } // namespace
 
