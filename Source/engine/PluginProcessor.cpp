@@ -1,5 +1,7 @@
 #include "PluginProcessor.h"
 
+#include "ParameterState.h"
+
 //==============================================================================
 KestraneAudioProcessor::KestraneAudioProcessor()
     : AudioProcessor (BusesProperties()
@@ -99,8 +101,10 @@ void KestraneAudioProcessor::setStateInformation (const void* data, int sizeInBy
     auto tree = juce::ValueTree::fromXml (*xml);
     editorWidth = static_cast<int> (tree.getProperty (widthStateId));
     editorHeight = static_cast<int> (tree.getProperty (heightStateId));
+    ParameterState::keepValuesOfUnnamedParameters (apvts, tree);
     apvts.replaceState (tree);
 }
+
 
 //==============================================================================
 bool KestraneAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -1,3 +1,5 @@
 set(KESTRANE_ENGINE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/Params.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/PluginProcessor.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/ParameterState.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PluginProcessor.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PresetManager.cpp)
