@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Compressor.h"
 #include "Params.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -21,7 +22,9 @@ public:
     void releaseResources() override;
 
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
     using juce::AudioProcessor::processBlock;
+    using juce::AudioProcessor::processBlockBypassed;
 
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
@@ -56,11 +59,33 @@ public:
     int editorWidth = 0;
     int editorHeight = 0;
 
+    /** The detector and gain computer; audio thread only. */
+    const Compressor& getCompressor() const noexcept { return compressor; }
+
 private:
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
+    float parameterValue (Params::ID id) const noexcept;
+    bool isSwitchedOn (Params::ID id) const noexcept;
+
+    void copyDryInput (const juce::AudioBuffer<float>& buffer, int mainChannels) noexcept;
+    void copyDetectorSource (const juce::AudioBuffer<float>& buffer, int mainChannels) noexcept;
+    void writeOutput (juce::AudioBuffer<float>& buffer, int mainChannels) noexcept;
+
     /** Each parameter's atomic plain value, indexed by Params::ID. */
     std::array<std::atomic<float>*, Params::numParameters> rawParameterValues{};
+
+    Compressor compressor;
+
+    // Work buffers of a block, sized to the maximum block size in prepareToPlay.
+    juce::AudioBuffer<float> dryBuffer;       // the main input, two channels
+    juce::AudioBuffer<float> wetBuffer;       // compressed, then the output
+    juce::AudioBuffer<float> sidechainSource; // the detector's source, two channels
+    juce::AudioBuffer<float> workBuffer;      // dry in 0-1, detector source in 2-3
+
+    // Make-up gain ramp: the linear gain the last non-delta block ramped to, and this block's.
+    float previousMakeupGain = 1.0f;
+    float makeupGainTarget = 1.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KestraneAudioProcessor)
 };

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "HpLpProcessor.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+/** The detector and gain computer: a feed-forward, linked compressor.
+
+    It band-limits the side-chain signal, rectifies it, links the two channels
+    by their maximum, measures a running 5 ms RMS, turns the level into a gain
+    with a soft-knee gain computer and smooths that gain with one of two
+    characters: "Digital" (attack and release in dB) or "Opto" (a level- and
+    history-dependent model in linear terms). The gain multiplies the two main
+    channels of the work buffer.
+
+    Belongs to the audio thread: prepare() runs in prepareToPlay, the rest
+    inside processBlock.
+*/
+class Compressor
+{
+public:
+    Compressor();
+
+    /** Sizes the buffers for the maximum block size, prepares the side-chain
+        filter, sizes the RMS window and resets the Opto model. The smoothed
+        gain carries on.
+    */
+    void prepare (const juce::dsp::ProcessSpec& spec);
+
+    /** Takes the block's parameter values; called once per block before process(). */
+    void updateParameters (float newThresholdDb, float newRatio, float attackSeconds, float releaseSeconds,
+                           float newKneeDb, bool optoSelected, float sidechainHighPassHz) noexcept;
+
+    /** Compresses channels 0 and 1 of the context in place, detecting from
+        channels 2 and 3 (or 0 and 1 when the block has fewer than four), and
+        keeps each sample's linear gain in the gain buffer.
+    */
+    void process (const juce::dsp::ProcessContextReplacing<float>& context) noexcept;
+
+    /** One sample of the gain computer and the selected smoothing: turns the
+        detector level of sample i into its linear gain in gains[i], updating
+        the smoothed gain state in dB (and the Opto model while "Opto" is
+        selected). process() runs it for every sample with the compressor's
+        own state.
+    */
+    void processSingleChannelSample (size_t i, const float* levels, float* gains, float& state) noexcept;
+
+    //==============================================================================
+    /** The linear gain of every sample of the last block (channel 0). */
+    const juce::AudioBuffer<float>& getGainBuffer() const noexcept { return gainBuffer; }
+
+    /** The detector level (channel 0) and gain (channel 1) of the last block. */
+    const juce::AudioBuffer<float>& getSidechainBuffer() const noexcept { return sidechainBuffer; }
+
+    /** The smoothed gain in dB: 0 is no reduction. */
+    float getGainStateDb() const noexcept { return gainStateDb; }
+
+    double getAttackCoefficient() const noexcept { return attackCoefficient; }
+    double getReleaseCoefficient() const noexcept { return releaseCoefficient; }
+    float getSlope() const noexcept { return slope; }
+    int getRmsWindowSamples() const noexcept { return rmsWindowSamples; }
+    bool isOptoSelected() const noexcept { return isOpto; }
+    const HpLpProcessor& getFilter() const noexcept { return filter; }
+
+    /** The Opto model's state values. */
+    struct OptoState
+    {
+        float slowMemory, recoveryLimit, attackMemory, cellGain, attackBlend;
+    };
+
+    OptoState getOptoState() const noexcept
+    {
+        return { optoSlowMemory, optoRecoveryLimit, optoAttackMemory, optoCellGain, optoAttackBlend };
+    }
+
+private:
+    void resetRMSCalculationBuffers (bool avoidReallocating);
+    void applySidechainFiltering (const juce::dsp::ProcessContextReplacing<float>& context, size_t channelA,
+                                  size_t channelB) noexcept;
+    void calculateRMS (int numSamples) noexcept;
+    void resetOpto() noexcept;
+    float optoStep (float gainDb, float& state) noexcept;
+
+    double sampleRate = 0.0;
+    float thresholdDb = -10.0f;
+    float ratio = 0.0f;
+    float slope = 0.0f;
+    float kneeDb = 0.0f;
+    float halfKneeDb = 0.0f;
+    double attackCoefficient = 0.0;
+    double releaseCoefficient = 0.0;
+    float gainStateDb = 0.0f;
+    bool isOpto = false;
+
+    // Opto model: five state values and nine per-sample follower coefficients.
+    float optoSlowMemory = 1.0f;
+    float optoRecoveryLimit = 1.0f;
+    float optoAttackMemory = 1.0f;
+    float optoCellGain = 1.0f;
+    float optoAttackBlend = 0.0f;
+    double optoSlowFallCoefficient = 0.0;
+    double optoSlowRiseCoefficient = 0.0;
+    double optoRecoveryFallCoefficient = 0.0;
+    double optoRecoveryRiseCoefficient = 0.0;
+    double optoMemoryActiveCoefficient = 0.0;
+    double optoMemoryIdleCoefficient = 0.0;
+    double optoReleaseCoefficient = 0.0;
+    double optoBlendRiseCoefficient = 0.0;
+    double optoBlendFallCoefficient = 0.0;
+
+    juce::AudioBuffer<float> sidechainBuffer;
+    int rmsWindowSamples = 0;
+    juce::AudioBuffer<float> rmsBuffer;
+    float rmsSum = 0.0f;
+    int rmsWriteIndex = 0;
+    juce::AudioBuffer<float> gainBuffer;
+    HpLpProcessor filter;
+    size_t sidechainChannelA = 2;
+    size_t sidechainChannelB = 3;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Compressor)
+};

@@ -1,0 +1,464 @@
+#include "engine/PluginProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace
+{
+using Set = juce::AudioChannelSet;
+
+constexpr double rate = 48000.0;
+constexpr int maxBlock = 512;
+
+// A prepared processor on a given bus layout, fed like a host feeds it.
+struct Harness
+{
+    explicit Harness (const Set& main = Set::stereo(), const Set& sidechain = Set::stereo(), int blockSize = maxBlock)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (main);
+        layout.inputBuses.add (sidechain);
+        layout.outputBuses.add (main);
+        EXPECT_TRUE (processor.setBusesLayout (layout));
+        processor.prepareToPlay (rate, blockSize);
+    }
+
+    void set (const char* id, float value)
+    {
+        auto* parameter = processor.apvts.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+
+    int hostChannels() const
+    {
+        return std::max (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels());
+    }
+
+    void process (juce::AudioBuffer<float>& buffer)
+    {
+        juce::MidiBuffer midi;
+        processor.processBlock (buffer, midi);
+    }
+
+    void processBypassed (juce::AudioBuffer<float>& buffer)
+    {
+        juce::MidiBuffer midi;
+        processor.processBlockBypassed (buffer, midi);
+    }
+
+    float gainStateDb() const { return processor.getCompressor().getGainStateDb(); }
+    const float* gains() const { return processor.getCompressor().getGainBuffer().getReadPointer (0); }
+
+    KestraneAudioProcessor processor;
+};
+
+float tone (int channel, int sample, float amplitude)
+{
+    const auto frequency = 300.0f + 110.0f * (float) channel;
+    return amplitude * std::sin (juce::MathConstants<float>::twoPi * frequency * (float) sample / (float) rate);
+}
+
+// A block where the listed channels carry a loud tone and all others a quiet one (-40 dB).
+juce::AudioBuffer<float> makeBlock (int channels, int numSamples, int start, std::initializer_list<int> loud)
+{
+    juce::AudioBuffer<float> buffer (channels, numSamples);
+    for (int ch = 0; ch < channels; ++ch)
+    {
+        const auto amplitude = std::find (loud.begin(), loud.end(), ch) != loud.end() ? 1.0f : 0.01f;
+        for (int i = 0; i < numSamples; ++i)
+            buffer.setSample (ch, i, tone (ch, start + i, amplitude));
+    }
+    return buffer;
+}
+
+bool bitIdentical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+        return false;
+    for (int ch = 0; ch < a.getNumChannels(); ++ch)
+        if (std::memcmp (a.getReadPointer (ch), b.getReadPointer (ch), sizeof (float) * (size_t) a.getNumSamples())
+            != 0)
+            return false;
+    return true;
+}
+} // namespace
+
+//==============================================================================
+TEST (ProcessorRouting, DetectorSourceFollowsTheBusLayoutAndTheSidechainSwitch)
+{
+    struct Case
+    {
+        const char* name;
+        Set main, sidechain;
+        bool external;
+        std::initializer_list<int> loudChannels;
+        bool expectReduction;
+    };
+
+    const Case cases[] = {
+        { "stereo + stereo side-chain, external: hears channels 2 and 3",
+          Set::stereo(),
+          Set::stereo(),
+          true,
+          { 2, 3 },
+          true },
+        { "stereo + stereo side-chain, external: ignores the main input",
+          Set::stereo(),
+          Set::stereo(),
+          true,
+          { 0, 1 },
+          false },
+        { "stereo + stereo side-chain, internal: hears the main input",
+          Set::stereo(),
+          Set::stereo(),
+          false,
+          { 1 },
+          true },
+        { "stereo + stereo side-chain, internal: ignores the side-chain",
+          Set::stereo(),
+          Set::stereo(),
+          false,
+          { 2, 3 },
+          false },
+        { "stereo, side-chain disabled, external: hears the main input",
+          Set::stereo(),
+          Set::disabled(),
+          true,
+          { 1 },
+          true },
+        { "stereo + mono side-chain, external: hears silence", Set::stereo(), Set::mono(), true, { 0, 1, 2 }, false },
+        { "mono + stereo side-chain, external: hears the first side-chain channel",
+          Set::mono(),
+          Set::stereo(),
+          true,
+          { 1 },
+          true },
+        { "mono + stereo side-chain, external: ignores the second side-chain channel",
+          Set::mono(),
+          Set::stereo(),
+          true,
+          { 0, 2 },
+          false },
+        { "mono, internal: hears the main channel", Set::mono(), Set::stereo(), false, { 0 }, true },
+        { "mono, side-chain disabled, external: hears the main channel",
+          Set::mono(),
+          Set::disabled(),
+          true,
+          { 0 },
+          true },
+        { "5.1, internal: hears the first main channel", Set::create5point1(), Set::stereo(), false, { 0 }, true },
+        { "5.1, internal: not the second", Set::create5point1(), Set::stereo(), false, { 1, 2 }, false },
+        { "5.1 + stereo side-chain, external: an 8-channel buffer gives silence",
+          Set::create5point1(),
+          Set::stereo(),
+          true,
+          { 0, 6, 7 },
+          false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Harness h (c.main, c.sidechain);
+        h.set ("sidechain", c.external ? 1.0f : 0.0f);
+        h.set ("makeup-gain", 0.0f);
+
+        for (int block = 0; block < 20; ++block)
+        {
+            auto buffer = makeBlock (h.hostChannels(), maxBlock, block * maxBlock, c.loudChannels);
+            h.process (buffer);
+        }
+
+        if (c.expectReduction)
+            EXPECT_LT (h.gainStateDb(), -3.0f);
+        else
+            EXPECT_EQ (h.gainStateDb(), 0.0f);
+    }
+}
+
+TEST (ProcessorRouting, OutputCarriesTheCompressedMainChannelsAndNothingElse)
+{
+    struct Case
+    {
+        const char* name;
+        Set main, sidechain;
+        int writtenChannels;
+        int blockSize;
+    };
+
+    const Case cases[] = {
+        { "stereo + stereo side-chain", Set::stereo(), Set::stereo(), 2, 512 },
+        { "stereo, side-chain disabled, short blocks", Set::stereo(), Set::disabled(), 2, 100 },
+        { "mono + stereo side-chain", Set::mono(), Set::stereo(), 1, 256 },
+        { "mono, side-chain disabled", Set::mono(), Set::disabled(), 1, 512 },
+        { "5.1 + stereo side-chain", Set::create5point1(), Set::stereo(), 2, 333 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Harness h (c.main, c.sidechain);
+        h.set ("makeup-gain", 6.0f);
+
+        float rampStart = 1.0f;
+        const auto target = std::pow (10.0f, 0.05f * 6.0f);
+
+        for (int block = 0; block < 30; ++block)
+        {
+            auto buffer = makeBlock (h.hostChannels(), c.blockSize, block * c.blockSize, { 0, 1, 2, 3, 4, 5, 6, 7 });
+            const auto input = buffer;
+            h.process (buffer);
+
+            // Compressed main channels times the make-up ramp, bit for bit; all other channels silent.
+            const auto step = (target - rampStart) / (float) c.blockSize;
+            for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+            {
+                for (int i = 0; i < c.blockSize; ++i)
+                {
+                    const auto expected = ch < c.writtenChannels ? (input.getSample (ch, i) * h.gains()[i])
+                                                                       * (rampStart + (float) i * step)
+                                                                 : 0.0f;
+                    ASSERT_EQ (buffer.getSample (ch, i), expected)
+                        << "block " << block << " channel " << ch << " sample " << i;
+                }
+            }
+            rampStart = target;
+        }
+        EXPECT_LT (h.gainStateDb(), -3.0f);
+    }
+}
+
+//==============================================================================
+TEST (ProcessorBypass, OwnAndHostBypassPassInputBitExactAndFreezeTheState)
+{
+    for (const auto hostBypass : { false, true })
+    {
+        SCOPED_TRACE (hostBypass ? "host bypass" : "internal_bypass");
+        for (const auto opto : { false, true })
+        {
+            Harness withBypass, without;
+            for (auto* h : { &withBypass, &without })
+                h->set ("digital_opto", opto ? 1.0f : 0.0f);
+
+            juce::Random random (3);
+            for (int block = 0; block < 40; ++block)
+            {
+                auto buffer = makeBlock (4, maxBlock, block * maxBlock, { 2, 3 });
+                const bool bypassed = block >= 10 && block < 20;
+
+                if (bypassed)
+                {
+                    // Anything at all passes untouched, side-chain channels and non-numbers included.
+                    for (int ch = 0; ch < 4; ++ch)
+                        for (int i = 0; i < maxBlock; ++i)
+                            buffer.setSample (ch, i, random.nextFloat() * 4.0f - 2.0f);
+                    buffer.setSample (1, 7, std::numeric_limits<float>::quiet_NaN());
+                    const auto input = buffer;
+
+                    if (hostBypass)
+                    {
+                        withBypass.processBypassed (buffer);
+                    }
+                    else
+                    {
+                        withBypass.set ("internal_bypass", 1.0f);
+                        withBypass.process (buffer);
+                        withBypass.set ("internal_bypass", 0.0f);
+                    }
+                    ASSERT_TRUE (bitIdentical (buffer, input)) << block;
+                    continue;
+                }
+
+                // The processor that skipped the bypassed blocks carries on exactly alike.
+                auto other = buffer;
+                withBypass.process (buffer);
+                without.process (other);
+                ASSERT_TRUE (bitIdentical (buffer, other)) << block;
+            }
+        }
+    }
+}
+
+//==============================================================================
+TEST (ProcessorDelta, QuietSignalGivesSilenceAndReductionGivesTheNegatedRemovedPart)
+{
+    Harness quiet;
+    quiet.set ("delta", 1.0f);
+    for (int block = 0; block < 10; ++block)
+    {
+        auto buffer = makeBlock (4, maxBlock, block * maxBlock, {});
+        quiet.process (buffer);
+        for (int ch = 0; ch < 4; ++ch)
+            ASSERT_EQ (buffer.getMagnitude (ch, 0, maxBlock), 0.0f);
+    }
+
+    Harness loud;
+    loud.set ("delta", 1.0f);
+    loud.set ("makeup-gain", 12.0f);
+    for (int block = 0; block < 20; ++block)
+    {
+        auto buffer = makeBlock (4, maxBlock, block * maxBlock, { 0, 1 });
+        const auto input = buffer;
+        loud.process (buffer);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < maxBlock; ++i)
+                ASSERT_EQ (buffer.getSample (ch, i),
+                           input.getSample (ch, i) * loud.gains()[i] - input.getSample (ch, i));
+    }
+    EXPECT_LT (loud.gainStateDb(), -3.0f);
+}
+
+//==============================================================================
+TEST (ProcessorMakeup, GainRampsAcrossTheBlockAfterAChange)
+{
+    Harness h;
+    h.set ("threshold", 0.0f);
+
+    const auto gainsOf = [&] (int numSamples)
+    {
+        juce::AudioBuffer<float> buffer (4, numSamples);
+        for (int i = 0; i < numSamples; ++i)
+            for (int ch = 0; ch < 4; ++ch)
+                buffer.setSample (ch, i, 0.01f);
+        h.process (buffer);
+        std::vector<float> gains;
+        for (int i = 0; i < numSamples; ++i)
+            gains.push_back (buffer.getSample (0, i) / 0.01f);
+        return gains;
+    };
+
+    // The first block ramps from 0 dB to the default 3 dB.
+    auto g = gainsOf (512);
+    EXPECT_FLOAT_EQ (g.front(), 1.0f);
+    EXPECT_NEAR (g.back(), 1.0f + 511.0f * (1.41254f - 1.0f) / 512.0f, 1.0e-5f);
+
+    h.set ("makeup-gain", 0.0f);
+    gainsOf (512);
+    g = gainsOf (512);
+    EXPECT_FLOAT_EQ (g.front(), 1.0f);
+    EXPECT_FLOAT_EQ (g.back(), 1.0f);
+
+    // 0 dB to 12 dB: the next block starts at 1.0 and rises by 2.981 / 512 per sample.
+    h.set ("makeup-gain", 12.0f);
+    g = gainsOf (512);
+    EXPECT_FLOAT_EQ (g[0], 1.0f);
+    for (size_t i = 1; i < g.size(); ++i)
+        EXPECT_NEAR (g[i] - g[i - 1], 2.981072f / 512.0f, 1.0e-5f);
+
+    g = gainsOf (512);
+    EXPECT_NEAR (g.front(), 3.981072f, 1.0e-5f);
+    EXPECT_NEAR (g.back(), 3.981072f, 1.0e-5f);
+
+    // An empty block moves the ramp to the target at once.
+    h.set ("makeup-gain", 6.0f);
+    gainsOf (0);
+    g = gainsOf (512);
+    EXPECT_NEAR (g.front(), 1.995262f, 1.0e-5f);
+    EXPECT_NEAR (g.back(), 1.995262f, 1.0e-5f);
+}
+
+TEST (ProcessorMakeup, DeltaBlocksLeaveTheRampWhereItWas)
+{
+    Harness h;
+    h.set ("threshold", 0.0f);
+    h.set ("makeup-gain", 0.0f);
+
+    const auto firstGain = [&]
+    {
+        juce::AudioBuffer<float> buffer (4, 512);
+        for (int ch = 0; ch < 4; ++ch)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), 0.01f, 512);
+        h.process (buffer);
+        return buffer.getSample (0, 0) / 0.01f;
+    };
+
+    firstGain();
+    firstGain();
+    h.set ("delta", 1.0f);
+    h.set ("makeup-gain", 12.0f);
+    firstGain();
+    firstGain();
+    h.set ("delta", 0.0f);
+    EXPECT_FLOAT_EQ (firstGain(), 1.0f);
+    EXPECT_NEAR (firstGain(), 3.981072f, 1.0e-5f);
+}
+
+//==============================================================================
+TEST (ProcessorRobustness, NonFiniteInputActsAsSilenceAndOutputStaysFinite)
+{
+    const float bad[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                          -std::numeric_limits<float>::infinity() };
+
+    for (const auto opto : { false, true })
+        for (const auto delta : { false, true })
+            for (const auto external : { false, true })
+            {
+                SCOPED_TRACE (testing::Message() << "opto " << opto << " delta " << delta << " external " << external);
+                Harness poisoned, clean;
+                for (auto* h : { &poisoned, &clean })
+                {
+                    h->set ("digital_opto", opto ? 1.0f : 0.0f);
+                    h->set ("delta", delta ? 1.0f : 0.0f);
+                    h->set ("sidechain", external ? 1.0f : 0.0f);
+                }
+
+                for (int block = 0; block < 40; ++block)
+                {
+                    auto a = makeBlock (4, maxBlock, block * maxBlock, { 0, 1, 2, 3 });
+                    auto b = a;
+                    if (block == 10 || block == 11)
+                    {
+                        for (int i = 0; i < maxBlock; i += 5)
+                        {
+                            const auto ch = i % 4;
+                            a.setSample (ch, i, bad[i % 3]);
+                            b.setSample (ch, i, 0.0f);
+                        }
+                    }
+
+                    poisoned.process (a);
+                    clean.process (b);
+                    ASSERT_TRUE (bitIdentical (a, b)) << block;
+                }
+                EXPECT_LT (poisoned.gainStateDb(), -3.0f);
+            }
+}
+
+TEST (ProcessorRobustness, DenormalInputGivesFiniteOutput)
+{
+    Harness h;
+    for (int block = 0; block < 20; ++block)
+    {
+        juce::AudioBuffer<float> buffer (4, maxBlock);
+        for (int ch = 0; ch < 4; ++ch)
+            for (int i = 0; i < maxBlock; ++i)
+                buffer.setSample (ch, i, (i % 2 == 0 ? 1.0e-38f : -1.0e-39f) * (float) (block + 1));
+        h.process (buffer);
+        for (int ch = 0; ch < 4; ++ch)
+            for (int i = 0; i < maxBlock; ++i)
+                ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i)));
+    }
+    EXPECT_EQ (h.gainStateDb(), 0.0f);
+}
+
+TEST (ProcessorRobustness, BlocksOfAnyLengthAreProcessed)
+{
+    Harness h;
+    for (const auto n : { 0, 1, 511, 512, 2048, 7, 512 })
+    {
+        auto buffer = makeBlock (4, n, 0, { 0, 1 });
+        h.process (buffer);
+        for (int i = 0; i < n; ++i)
+            ASSERT_TRUE (std::isfinite (buffer.getSample (0, i)));
+    }
+
+    // A new preparation with a smaller maximum keeps working.
+    h.processor.prepareToPlay (44100.0, 64);
+    auto buffer = makeBlock (4, 64, 0, { 0, 1 });
+    h.process (buffer);
+    EXPECT_EQ (h.processor.getCompressor().getRmsWindowSamples(), 220);
+}

@@ -1,0 +1,100 @@
+#include "AllocationCounter.h"
+#include "engine/PluginProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+using Set = juce::AudioChannelSet;
+
+struct Layout
+{
+    const char* name;
+    Set main, sidechain;
+};
+
+const Layout layouts[] = {
+    { "stereo + stereo side-chain", Set::stereo(), Set::stereo() },
+    { "stereo, side-chain disabled", Set::stereo(), Set::disabled() },
+    { "stereo + mono side-chain", Set::stereo(), Set::mono() },
+    { "mono + stereo side-chain", Set::mono(), Set::stereo() },
+    { "mono, side-chain disabled", Set::mono(), Set::disabled() },
+    { "5.1 + stereo side-chain", Set::create5point1(), Set::stereo() },
+};
+
+void set (KestraneAudioProcessor& processor, const char* id, float value)
+{
+    auto* parameter = processor.apvts.getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+} // namespace
+
+TEST (Realtime, CounterSeesAllocationsOfBothKinds)
+{
+    AllocationCounter::ScopedCount count;
+    int* volatile object = new int (3);
+    delete object;
+    EXPECT_EQ (count.operations(), 2);
+
+    if (AllocationCounter::countsCAllocations())
+    {
+        juce::AudioBuffer<float> buffer;
+        const auto before = count.operations();
+        buffer.setSize (2, 1000);
+        EXPECT_GT (count.operations(), before);
+    }
+}
+
+TEST (Realtime, ProcessingAllocatesNothingOncePrepared)
+{
+    constexpr int maximumBlockSize = 1024;
+
+    for (const auto& layout : layouts)
+    {
+        SCOPED_TRACE (layout.name);
+
+        KestraneAudioProcessor processor;
+        juce::AudioProcessor::BusesLayout buses;
+        buses.inputBuses.add (layout.main);
+        buses.inputBuses.add (layout.sidechain);
+        buses.outputBuses.add (layout.main);
+        ASSERT_TRUE (processor.setBusesLayout (buses));
+        processor.prepareToPlay (44100.0, maximumBlockSize);
+
+        const auto channels = std::max (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels());
+        juce::AudioBuffer<float> buffer (channels, maximumBlockSize);
+        juce::MidiBuffer midi;
+        juce::Random random (11);
+
+        for (int block = 0; block < 600; ++block)
+        {
+            // Every switch combination in turn, with both characters, and
+            // parameter moves that start filter glides and make-up ramps.
+            set (processor, "internal_bypass", (block / 7) % 5 == 4 ? 1.0f : 0.0f);
+            set (processor, "delta", (block / 3) % 2 == 1 ? 1.0f : 0.0f);
+            set (processor, "sidechain", (block / 5) % 2 == 1 ? 1.0f : 0.0f);
+            set (processor, "digital_opto", (block / 11) % 2 == 1 ? 1.0f : 0.0f);
+            set (processor, "sidechain_hp", 20.0f + 980.0f * random.nextFloat());
+            set (processor, "threshold", -60.0f * random.nextFloat());
+            set (processor, "makeup-gain", 24.0f * random.nextFloat());
+            set (processor, "attack", 0.25f * random.nextFloat());
+
+            // Block lengths anywhere from empty up to the prepared maximum.
+            const auto numSamples = block % 13 == 0 ? maximumBlockSize : random.nextInt (maximumBlockSize + 1);
+            buffer.setSize (channels, numSamples, false, false, true);
+            for (int ch = 0; ch < channels; ++ch)
+                for (int i = 0; i < numSamples; ++i)
+                    buffer.setSample (ch, i, random.nextFloat() * 2.0f - 1.0f);
+
+            const bool hostBypass = block % 17 == 16;
+            AllocationCounter::ScopedCount count;
+            if (hostBypass)
+                processor.processBlockBypassed (buffer, midi);
+            else
+                processor.processBlock (buffer, midi);
+            ASSERT_EQ (count.operations(), 0) << "block " << block << " of " << numSamples << " samples";
+        }
+    }
+}
