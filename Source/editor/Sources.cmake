@@ -1,1 +1,8 @@
-set(KESTRANE_EDITOR_SOURCES)
+set(KESTRANE_EDITOR_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/LookAndFeel.h
+    ${CMAKE_CURRENT_LIST_DIR}/LookAndFeel.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MainPanel.h
+    ${CMAKE_CURRENT_LIST_DIR}/MainPanel.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PluginEditor.h
+    ${CMAKE_CURRENT_LIST_DIR}/PluginEditor.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Util.h)

@@ -57,10 +57,8 @@ public:
 
     double getAttackCoefficient() const noexcept { return attackCoefficient; }
     double getReleaseCoefficient() const noexcept { return releaseCoefficient; }
-    float getSlope() const noexcept { return slope; }
     int getRmsWindowSamples() const noexcept { return rmsWindowSamples; }
     bool isOptoSelected() const noexcept { return isOpto; }
-    const HpLpProcessor& getFilter() const noexcept { return filter; }
 
     /** The Opto model's state values. */
     struct OptoState

@@ -2,6 +2,7 @@
 
 #include "FiniteSamples.h"
 #include "ParameterState.h"
+#include "editor/PluginEditor.h"
 
 //==============================================================================
 KestraneAudioProcessor::KestraneAudioProcessor()
@@ -52,6 +53,12 @@ void KestraneAudioProcessor::prepareToPlay (double sampleRate, int maximumExpect
 {
     const auto maximumBlockSize = std::max (0, maximumExpectedSamplesPerBlock);
     const juce::dsp::ProcessSpec spec{ sampleRate, static_cast<juce::uint32> (maximumBlockSize), 2 };
+
+    {
+        // The display may be reading on the message thread while a host prepares elsewhere.
+        const juce::SpinLock::ScopedLockType lock (waveformPreparationLock);
+        displayHandover.prepare (sampleRate, maximumBlockSize);
+    }
 
     // A buffer whose size changes gets a fresh, zeroed allocation.
     dryBuffer.setSize (2, maximumBlockSize, false, true);
@@ -119,6 +126,9 @@ void KestraneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 
     wetBuffer.copyFrom (0, 0, workBuffer, 0, 0, numSamples);
     wetBuffer.copyFrom (1, 0, workBuffer, 1, 0, numSamples);
+
+    displayHandover.write (dryBuffer, wetBuffer, compressor.getGainBuffer().getReadPointer (0), numSamples,
+                           getSampleRate(), getPlayHead());
 
     writeOutput (buffer, mainChannels);
 }
@@ -253,7 +263,7 @@ bool KestraneAudioProcessor::isMidiEffect() const { return false; }
 
 juce::AudioProcessorEditor* KestraneAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new KestraneAudioProcessorEditor (*this);
 }
 
 bool KestraneAudioProcessor::hasEditor() const { return true; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Compressor.h"
+#include "DisplayHandover.h"
 #include "Params.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -59,6 +60,33 @@ public:
     int editorWidth = 0;
     int editorHeight = 0;
 
+    //==============================================================================
+    // Display hand-over: written by processBlock on the audio thread, read by
+    // the display on the message thread, with no lock between the two.
+
+    using WaveformData = DisplayHandover::WaveformData;
+
+    /** Input level, output level and gain at 21050 samples per second. */
+    WaveformData waveformData;
+
+    /** The single-writer, single-reader index pair over waveformData. */
+    juce::AbstractFifo waveformFifo{ 1 };
+
+    /** Display samples written and not yet taken: the writer adds, the reader subtracts. */
+    std::atomic<int> pendingDisplaySamples{ 0 };
+
+    /** A beat, respectively a bar, began since the reader last cleared the flag. */
+    std::atomic<bool> beatCrossed{ false };
+    std::atomic<bool> barCrossed{ false };
+
+    /** Keeps a preparation on a host thread from resizing the hand-over under
+        a read. The display holds it with a try-lock around each read and skips
+        that read when it is taken; prepareToPlay holds it while it resizes.
+        The audio thread never touches it.
+    */
+    juce::SpinLock waveformPreparationLock;
+
+    //==============================================================================
     /** The detector and gain computer; audio thread only. */
     const Compressor& getCompressor() const noexcept { return compressor; }
 
@@ -82,6 +110,8 @@ private:
     juce::AudioBuffer<float> wetBuffer;       // compressed, then the output
     juce::AudioBuffer<float> sidechainSource; // the detector's source, two channels
     juce::AudioBuffer<float> workBuffer;      // dry in 0-1, detector source in 2-3
+
+    DisplayHandover displayHandover{ { waveformData, waveformFifo, pendingDisplaySamples, beatCrossed, barCrossed } };
 
     // Make-up gain ramp: the linear gain the last non-delta block ramped to, and this block's.
     float previousMakeupGain = 1.0f;

@@ -406,14 +406,10 @@ TEST (CompressorOpto, SwitchingCharacters)
     s.opto = false;
     s.attack = 0.25f;
     apply (compressor, s);
-    float state = compressor.getGainStateDb();
-    EXPECT_EQ (state, optoState);
+    EXPECT_EQ (compressor.getGainStateDb(), optoState);
 
-    const auto attack = compressor.getAttackCoefficient();
     runBlock();
-    const auto firstDigitalGain = compressor.getGainBuffer().getSample (0, 0);
-    EXPECT_NEAR (gainToDb (firstDigitalGain), optoState, 0.05f);
-    juce::ignoreUnused (attack, state);
+    EXPECT_NEAR (gainToDb (compressor.getGainBuffer().getSample (0, 0)), optoState, 0.05f);
 }
 
 //==============================================================================

@@ -1,5 +1,5 @@
 #include "AllocationCounter.h"
-#include "engine/PluginProcessor.h"
+#include "DisplayTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -51,50 +51,74 @@ TEST (Realtime, ProcessingAllocatesNothingOncePrepared)
 {
     constexpr int maximumBlockSize = 1024;
 
-    for (const auto& layout : layouts)
+    for (const auto sampleRate : { 44100.0, 96000.0, 8000.0 })
     {
-        SCOPED_TRACE (layout.name);
-
-        KestraneAudioProcessor processor;
-        juce::AudioProcessor::BusesLayout buses;
-        buses.inputBuses.add (layout.main);
-        buses.inputBuses.add (layout.sidechain);
-        buses.outputBuses.add (layout.main);
-        ASSERT_TRUE (processor.setBusesLayout (buses));
-        processor.prepareToPlay (44100.0, maximumBlockSize);
-
-        const auto channels = std::max (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels());
-        juce::AudioBuffer<float> buffer (channels, maximumBlockSize);
-        juce::MidiBuffer midi;
-        juce::Random random (11);
-
-        for (int block = 0; block < 600; ++block)
+        for (const auto& layout : layouts)
         {
-            // Every switch combination in turn, with both characters, and
-            // parameter moves that start filter glides and make-up ramps.
-            set (processor, "internal_bypass", (block / 7) % 5 == 4 ? 1.0f : 0.0f);
-            set (processor, "delta", (block / 3) % 2 == 1 ? 1.0f : 0.0f);
-            set (processor, "sidechain", (block / 5) % 2 == 1 ? 1.0f : 0.0f);
-            set (processor, "digital_opto", (block / 11) % 2 == 1 ? 1.0f : 0.0f);
-            set (processor, "sidechain_hp", 20.0f + 980.0f * random.nextFloat());
-            set (processor, "threshold", -60.0f * random.nextFloat());
-            set (processor, "makeup-gain", 24.0f * random.nextFloat());
-            set (processor, "attack", 0.25f * random.nextFloat());
+            SCOPED_TRACE (testing::Message() << layout.name << " at " << sampleRate << " Hz");
 
-            // Block lengths anywhere from empty up to the prepared maximum.
-            const auto numSamples = block % 13 == 0 ? maximumBlockSize : random.nextInt (maximumBlockSize + 1);
-            buffer.setSize (channels, numSamples, false, false, true);
-            for (int ch = 0; ch < channels; ++ch)
-                for (int i = 0; i < numSamples; ++i)
-                    buffer.setSample (ch, i, random.nextFloat() * 2.0f - 1.0f);
+            KestraneAudioProcessor processor;
+            juce::AudioProcessor::BusesLayout buses;
+            buses.inputBuses.add (layout.main);
+            buses.inputBuses.add (layout.sidechain);
+            buses.outputBuses.add (layout.main);
+            ASSERT_TRUE (processor.setBusesLayout (buses));
 
-            const bool hostBypass = block % 17 == 16;
-            AllocationCounter::ScopedCount count;
-            if (hostBypass)
-                processor.processBlockBypassed (buffer, midi);
-            else
-                processor.processBlock (buffer, midi);
-            ASSERT_EQ (count.operations(), 0) << "block " << block << " of " << numSamples << " samples";
+            FakePlayHead playHead;
+            processor.setPlayHead (&playHead);
+            processor.setRateAndBufferSizeDetails (sampleRate, maximumBlockSize);
+            processor.prepareToPlay (sampleRate, maximumBlockSize);
+
+            const auto channels =
+                std::max (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels());
+            juce::AudioBuffer<float> buffer (channels, maximumBlockSize);
+            juce::MidiBuffer midi;
+            juce::Random random (11);
+            DisplayReader display (processor);
+            double quarterNote = -1.0;
+
+            for (int block = 0; block < 400; ++block)
+            {
+                // Every switch combination in turn, with both characters, and
+                // parameter moves that start filter glides and make-up ramps.
+                set (processor, "internal_bypass", (block / 7) % 5 == 4 ? 1.0f : 0.0f);
+                set (processor, "delta", (block / 3) % 2 == 1 ? 1.0f : 0.0f);
+                set (processor, "sidechain", (block / 5) % 2 == 1 ? 1.0f : 0.0f);
+                set (processor, "digital_opto", (block / 11) % 2 == 1 ? 1.0f : 0.0f);
+                set (processor, "sidechain_hp", 20.0f + 980.0f * random.nextFloat());
+                set (processor, "threshold", -60.0f * random.nextFloat());
+                set (processor, "makeup-gain", 24.0f * random.nextFloat());
+                set (processor, "attack", 0.25f * random.nextFloat());
+
+                // Block lengths anywhere from empty up to the prepared maximum.
+                const auto numSamples = block % 13 == 0 ? maximumBlockSize : random.nextInt (maximumBlockSize + 1);
+                buffer.setSize (channels, numSamples, false, false, true);
+                for (int ch = 0; ch < channels; ++ch)
+                    for (int i = 0; i < numSamples; ++i)
+                        buffer.setSample (ch, i, random.nextFloat() * 2.0f - 1.0f);
+
+                // A transport with and without tempo; the display reads only now and then,
+                // so the hand-over also runs full.
+                playHead.info.setPpqPosition (quarterNote);
+                playHead.info.setBpm (block % 3 == 0 ? juce::Optional<double>() : juce::Optional<double> (480.0));
+                quarterNote += numSamples * 8.0 / sampleRate;
+
+                const bool hostBypass = block % 17 == 16;
+                {
+                    AllocationCounter::ScopedCount count;
+                    if (hostBypass)
+                        processor.processBlockBypassed (buffer, midi);
+                    else
+                        processor.processBlock (buffer, midi);
+                    ASSERT_EQ (count.operations(), 0) << "block " << block << " of " << numSamples << " samples";
+                }
+
+                if (block % 5 < 2)
+                    display.tick();
+            }
+
+            EXPECT_GT (display.received[0].size(), 1000u);
+            EXPECT_GT (display.beats, 0);
         }
     }
 }

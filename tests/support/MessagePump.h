@@ -1,0 +1,17 @@
+#pragma once
+
+#include <functional>
+
+/** Runs the message loop from a test on the message thread, so posted calls,
+    timers and repaints are delivered while the test waits.
+*/
+namespace MessagePump
+{
+/** Delivers messages for the given time. */
+void runFor (int milliseconds);
+
+/** Delivers messages until condition() holds or the timeout has passed;
+    returns whether it holds.
+*/
+bool runUntil (const std::function<bool()>& condition, int timeoutMilliseconds = 2000);
+} // namespace MessagePump
