@@ -2,6 +2,7 @@
 // user would pick instead, every one loaded through JUCE's plug-in hosting and
 // fed the same buffers at the same sample rate and block size.
 
+#include "BenchmarkPlayHead.h"
 #include "BenchmarkReport.h"
 #include "BenchmarkSignal.h"
 
@@ -130,6 +131,15 @@ struct Loaded
     juce::AudioBuffer<float> buffer;
     juce::MidiBuffer midi;
     std::unique_ptr<BenchmarkSignal::Player> player;
+    BenchmarkPlayHead playHead{ sampleRate };
+
+    /** Feeds the next block of the signal through the plug-in. */
+    void processNextBlock()
+    {
+        player->fill (buffer);
+        instance->processBlock (buffer, midi);
+        playHead.advance (buffer.getNumSamples());
+    }
 };
 
 juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, const juce::String& name)
@@ -182,6 +192,7 @@ double levelChangeDb (Loaded& loaded, double seconds, bool silentSidechain)
                 inputEnergy += juce::square (static_cast<double> (loaded.buffer.getSample (ch, i)));
 
         loaded.instance->processBlock (loaded.buffer, loaded.midi);
+        loaded.playHead.advance (blockSize);
 
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < blockSize; ++i)
@@ -225,6 +236,7 @@ std::unique_ptr<Loaded> load (juce::AudioPluginFormatManager& formats, const Con
     loaded->instance = std::move (instance);
     auto& plugin = *loaded->instance;
 
+    plugin.setPlayHead (&loaded->playHead);
     plugin.enableAllBuses();
     plugin.setRateAndBufferSizeDetails (sampleRate, blockSize);
     plugin.prepareToPlay (sampleRate, blockSize);
@@ -260,8 +272,7 @@ void processHosted (benchmark::State& state, Loaded& loaded)
 {
     for (auto _ : state)
     {
-        loaded.player->fill (loaded.buffer);
-        loaded.instance->processBlock (loaded.buffer, loaded.midi);
+        loaded.processNextBlock();
         benchmark::DoNotOptimize (loaded.buffer.getWritePointer (0));
         benchmark::ClobberMemory();
     }
@@ -361,7 +372,10 @@ int main (int argc, char** argv)
 
     // Plug-ins go before the formats that loaded them.
     for (auto& l : loaded)
+    {
         l->instance->releaseResources();
+        l->instance->setPlayHead (nullptr);
+    }
     loaded.clear();
     return 0;
 }

@@ -1,6 +1,7 @@
 // KestraneBenchmarks: the processor's processBlock called directly, as a host
 // would, with stereo main and stereo side-chain in one four-channel buffer.
 
+#include "BenchmarkPlayHead.h"
 #include "BenchmarkReport.h"
 #include "BenchmarkSignal.h"
 
@@ -54,6 +55,15 @@ void configure (KestraneAudioProcessor& processor, const Character& character)
     setPlainValue (processor, Params::ID::digitalOpto, character.choiceIndex);
 }
 
+// Takes every display sample as an open editor does, so each block writes
+// its display samples in full instead of finding the FIFO full.
+void drainDisplay (KestraneAudioProcessor& processor) noexcept
+{
+    const auto ready = processor.waveformFifo.getNumReady();
+    processor.waveformFifo.finishedRead (ready);
+    processor.pendingDisplaySamples.fetch_sub (ready);
+}
+
 std::string processBlockName (const Character& character, double sampleRate, int blockSize)
 {
     return "processBlock/" + std::string (character.name) + "/" + std::to_string (static_cast<int> (sampleRate)) + "Hz/"
@@ -78,20 +88,28 @@ void processBlock (benchmark::State& state, const Character& character, double s
     juce::AudioBuffer<float> buffer (numChannels, blockSize);
     juce::MidiBuffer midi;
     BenchmarkSignal::Player player (signalAt (sampleRate));
+    BenchmarkPlayHead playHead (sampleRate);
+    processor.setPlayHead (&playHead);
 
-    for (int done = 0; done < static_cast<int> (warmUpSeconds * sampleRate); done += blockSize)
+    const auto processNextBlock = [&]
     {
         player.fill (buffer);
         processor.processBlock (buffer, midi);
-    }
+        playHead.advance (blockSize);
+        drainDisplay (processor);
+    };
+
+    for (int done = 0; done < static_cast<int> (warmUpSeconds * sampleRate); done += blockSize)
+        processNextBlock();
 
     for (auto _ : state)
     {
-        player.fill (buffer);
-        processor.processBlock (buffer, midi);
+        processNextBlock();
         benchmark::DoNotOptimize (buffer.getWritePointer (0));
         benchmark::ClobberMemory();
     }
+
+    processor.setPlayHead (nullptr);
 
     BenchmarkReport::addRealTimeCounters (state, sampleRate, blockSize);
 }
