@@ -260,6 +260,7 @@ std::unique_ptr<Loaded> load (juce::AudioPluginFormatManager& formats, const Con
     loaded->player = std::make_unique<BenchmarkSignal::Player> (signal);
 
     // Both checks also let the settings reach the processor before timing starts.
+    const juce::ScopedNoDenormals noDenormals;
     const auto silentChange = levelChangeDb (*loaded, 2.0, true);
     const auto signalChange = levelChangeDb (*loaded, 4.0, false);
     std::printf ("    level change: %.2f dB with a silent side-chain, %.2f dB with the side-chain signal\n",
@@ -270,6 +271,9 @@ std::unique_ptr<Loaded> load (juce::AudioPluginFormatManager& formats, const Con
 
 void processHosted (benchmark::State& state, Loaded& loaded)
 {
+    // As on a host's audio thread, denormal numbers are flushed to zero for every plug-in.
+    const juce::ScopedNoDenormals noDenormals;
+
     for (auto _ : state)
     {
         loaded.processNextBlock();
