@@ -64,4 +64,41 @@ TEST (SafeXml, AcceptsWhatTheParserReadsSafelyAndRefusesTheRest)
 }
 
 TEST (SafeXml, RefusesNull) { EXPECT_EQ (SafeXml::parse (nullptr, 10), nullptr); }
+
+TEST (SafeXml, ReadsFilesInUtf8WithOrWithoutByteOrderMarkAndInUtf16)
+{
+    const std::string presetName = "Br\xc3\xbc\x63ke"; // not plain ASCII
+    const std::string document =
+        "<Parameters presetName=\"" + presetName + "\"><PARAM id=\"knee\" value=\"2.0\"/></Parameters>";
+    const auto text = juce::String::fromUTF8 (document.data(), static_cast<int> (document.size()));
+
+    juce::MemoryOutputStream utf16;
+    utf16.writeShort (static_cast<short> (0xfeff));
+    for (auto p = text.getCharPointer(); !p.isEmpty(); ++p)
+        utf16.writeShort (static_cast<short> (*p));
+
+    const struct
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+        bool accepted;
+    } files[] = {
+        { "Utf8", juce::MemoryBlock (document.data(), document.size()), true },
+        { "Utf8WithByteOrderMark", juce::MemoryBlock (("\xef\xbb\xbf" + document).data(), document.size() + 3), true },
+        { "Utf16LittleEndian", utf16.getMemoryBlock(), true },
+        { "Truncated", juce::MemoryBlock (document.data(), document.size() - 20), false },
+    };
+
+    const juce::TemporaryFile temporary (".preset");
+    for (const auto& f : files)
+    {
+        ASSERT_TRUE (temporary.getFile().replaceWithData (f.bytes.getData(), f.bytes.getSize())) << f.name;
+        const auto root = SafeXml::parseFile (temporary.getFile());
+        EXPECT_EQ (root != nullptr, f.accepted) << f.name;
+        if (root != nullptr)
+            EXPECT_EQ (root->getStringAttribute ("presetName"), juce::String::fromUTF8 (presetName.data())) << f.name;
+    }
+
+    EXPECT_EQ (SafeXml::parseFile (temporary.getFile().getSiblingFile ("missing.preset")), nullptr);
+}
 } // namespace
