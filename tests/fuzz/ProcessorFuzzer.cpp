@@ -17,7 +17,6 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
-#include <optional>
 
 using namespace KestraneFuzz;
 

@@ -18,7 +18,6 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
-#include <optional>
 
 using namespace KestraneFuzz;
 
@@ -53,24 +52,22 @@ std::unique_ptr<juce::XmlElement> acceptedRoot (const std::uint8_t* data, std::s
 
 // The stored size a property's text gives: leading white space skipped, an
 // optional minus sign, then the digits up to the first other character; 0 when
-// there are none. Empty when the number does not fit comfortably in an int,
-// where the conversion is not pinned down.
-std::optional<int> expectedSize (const juce::String& text)
+// there are none; numbers beyond the int range clamped to it.
+int expectedSize (const juce::String& text)
 {
     auto p = text.getCharPointer().findEndOfWhitespace();
     const bool negative = *p == '-';
     if (negative)
         ++p;
 
+    constexpr long long beyond = static_cast<long long> (std::numeric_limits<int>::max()) + 1;
     long long value = 0;
-    for (int digits = 0; *p >= '0' && *p <= '9'; ++p, ++digits)
-    {
-        if (digits == 9)
-            return {};
-        value = value * 10 + (*p - '0');
-    }
+    for (; *p >= '0' && *p <= '9'; ++p)
+        value = std::min (value * 10 + (*p - '0'), beyond);
 
-    return static_cast<int> (negative ? -value : value);
+    return static_cast<int> (std::clamp (negative ? -value : value,
+                                         static_cast<long long> (std::numeric_limits<int>::min()),
+                                         static_cast<long long> (std::numeric_limits<int>::max())));
 }
 
 // True when some child of the restored tree names the parameter by its "id".
@@ -86,10 +83,10 @@ void checkAccepted (KestraneAudioProcessor& processor, const juce::XmlElement& r
 {
     const auto tree = juce::ValueTree::fromXml (root);
 
-    if (const auto width = expectedSize (tree.getProperty ("widthState").toString()))
-        KESTRANE_FUZZ_CHECK (processor.editorWidth == *width, "the stored editor width is the blob's widthState");
-    if (const auto height = expectedSize (tree.getProperty ("heightState").toString()))
-        KESTRANE_FUZZ_CHECK (processor.editorHeight == *height, "the stored editor height is the blob's heightState");
+    KESTRANE_FUZZ_CHECK (processor.editorWidth == expectedSize (tree.getProperty ("widthState").toString()),
+                         "the stored editor width is the blob's widthState");
+    KESTRANE_FUZZ_CHECK (processor.editorHeight == expectedSize (tree.getProperty ("heightState").toString()),
+                         "the stored editor height is the blob's heightState");
 
     KESTRANE_FUZZ_CHECK (processor.apvts.state.getProperty ("presetName").toString()
                              == tree.getProperty ("presetName").toString(),
