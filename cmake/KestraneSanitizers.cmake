@@ -14,7 +14,8 @@ if(KESTRANE_SANITIZE)
     endif()
     set(KESTRANE_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_compile_options(${KESTRANE_SANITIZER_FLAGS})
-    # lld: GNU ld takes many minutes over the instrumented VST3 module.
+    # Linux (ELF) toolchain, as in CI. lld: GNU ld takes many minutes over the
+    # instrumented VST3 module.
     add_link_options(-fsanitize=address,undefined -fuse-ld=lld)
 endif()
 
@@ -38,7 +39,7 @@ endif()
 
 # The sanitizer runtimes live in the executable that loads the plug-in module
 # (a test host), so the module itself must be allowed undefined sanitizer
-# symbols; JUCE links plug-in modules with --no-undefined.
+# symbols; JUCE links plug-in modules with --no-undefined (ELF linkers).
 function(kestrane_sanitize_plugin_module target)
     if(KESTRANE_SANITIZE)
         target_link_options(${target} PRIVATE -Wl,-z,undefs)
