@@ -5,9 +5,8 @@
 
 #include <BinaryData.h>
 
-MainPanel::MainPanel (KestraneAudioProcessor& p, juce::ValueTree& state, juce::AudioProcessorValueTreeState& parameters)
-    : processor (p)
-    , guiState (state)
+MainPanel::MainPanel (KestraneAudioProcessor&, juce::ValueTree& state, juce::AudioProcessorValueTreeState& parameters)
+    : guiState (state)
     , apvts (parameters)
     , backgroundImage (
           juce::ImageCache::getFromMemory (BinaryData::PanelBackground_png, BinaryData::PanelBackground_pngSize))

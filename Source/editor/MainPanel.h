@@ -41,7 +41,6 @@ private:
     */
     void applyDigitalOpto (float digitalOptoValue);
 
-    KestraneAudioProcessor& processor;
     juce::ValueTree guiState;
     juce::AudioProcessorValueTreeState& apvts;
 

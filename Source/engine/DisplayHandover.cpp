@@ -54,11 +54,13 @@ void DisplayHandover::prepare (double sampleRate, int maximumBlockSize)
     // The block processing sizes these to each block; reserving the largest
     // block here keeps that inside their allocation.
     const auto maximumDisplaySamples = displaySamplesFor (maximumBlockSize, sampleRate / displaySampleRate);
+    // A buffer without its channel gets it here even when the largest block
+    // has no display sample, or the first block would allocate it.
     for (auto* buffer : { &inputLevelBuffer, &outputLevelBuffer })
-        if (buffer->getNumSamples() < maximumBlockSize)
+        if (buffer->getNumChannels() != 1 || buffer->getNumSamples() < maximumBlockSize)
             buffer->setSize (1, maximumBlockSize, false, false, true);
     for (auto* buffer : { &displayInputBuffer, &displayOutputBuffer, &displayGainBuffer })
-        if (buffer->getNumSamples() < maximumDisplaySamples)
+        if (buffer->getNumChannels() != 1 || buffer->getNumSamples() < maximumDisplaySamples)
             buffer->setSize (1, maximumDisplaySamples, false, false, true);
 }
 

@@ -1,17 +1,64 @@
 #include "ParameterState.h"
 
+#include <cmath>
+#include <limits>
+
 namespace ParameterState
 {
+namespace
+{
+    // A value's text as a number, by the framework's conversion, or NaN when the
+    // text holds none that the conversion reads safely: it adds up the
+    // exponent's digits in an int and overflows (undefined behaviour) on more
+    // than nine of them. No float has such an exponent.
+    double readNumber (const juce::String& text)
+    {
+        constexpr int longestExponent = 9;
+
+        if (const auto exponent = text.indexOfAnyOf ("eE"); exponent >= 0)
+        {
+            auto p = text.getCharPointer() + (exponent + 1);
+            if (*p == '-' || *p == '+')
+                ++p;
+            while (*p == '0')
+                ++p;
+
+            for (int digits = 0; p.isDigit(); ++p)
+                if (++digits > longestExponent)
+                    return std::numeric_limits<double>::quiet_NaN();
+        }
+
+        return text.getDoubleValue();
+    }
+} // namespace
+
 void keepValuesOfUnnamedParameters (juce::AudioProcessorValueTreeState& apvts, juce::ValueTree& newState)
 {
-    static const juce::Identifier idProperty { "id" };
+    static const juce::Identifier idProperty{ "id" };
 
     // copyState writes every parameter's current value into its child first.
     for (const auto& child : apvts.copyState())
     {
         const auto id = child.getProperty (idProperty);
-        if (apvts.getParameter (id.toString()) != nullptr && ! newState.getChildWithProperty (idProperty, id).isValid())
+        if (apvts.getParameter (id.toString()) != nullptr && !newState.getChildWithProperty (idProperty, id).isValid())
             newState.appendChild (child.createCopy(), nullptr);
+    }
+}
+
+void readValues (const juce::AudioProcessorValueTreeState& apvts, juce::ValueTree& newState)
+{
+    static const juce::Identifier idProperty{ "id" };
+    static const juce::Identifier valueProperty{ "value" };
+
+    for (auto child : newState)
+    {
+        if (!child.hasProperty (valueProperty) || apvts.getParameter (child[idProperty].toString()) == nullptr)
+            continue;
+
+        if (const auto value = readNumber (child[valueProperty].toString()); std::isnan (value))
+            child.removeProperty (valueProperty, nullptr);
+        else
+            child.setProperty (valueProperty, value, nullptr);
     }
 }
 } // namespace ParameterState

@@ -2,6 +2,7 @@
 
 #include "FiniteSamples.h"
 #include "ParameterState.h"
+#include "StateRestore.h"
 #include "editor/PluginEditor.h"
 
 //==============================================================================
@@ -252,7 +253,11 @@ void KestraneAudioProcessor::writeOutput (juce::AudioBuffer<float>& buffer, int 
     previousMakeupGain = makeupGainTarget;
 
     for (int channel = 0; channel < outputChannels; ++channel)
+    {
+        // Make-up gain can take a sample near the float limit beyond it.
+        FiniteSamples::replaceNonFinite (wetBuffer.getWritePointer (channel), numSamples);
         buffer.addFrom (channel, 0, wetBuffer, channel, 0, numSamples);
+    }
 }
 
 //==============================================================================
@@ -292,13 +297,14 @@ void KestraneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void KestraneAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    auto xml = getXmlFromBinary (data, sizeInBytes);
+    auto xml = StateRestore::readBlob (data, sizeInBytes);
     if (xml == nullptr || !xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
         return;
 
     auto tree = juce::ValueTree::fromXml (*xml);
-    editorWidth = static_cast<int> (tree.getProperty (widthStateId));
-    editorHeight = static_cast<int> (tree.getProperty (heightStateId));
+    editorWidth = StateRestore::readStoredSize (tree.getProperty (widthStateId));
+    editorHeight = StateRestore::readStoredSize (tree.getProperty (heightStateId));
+    ParameterState::readValues (apvts, tree);
     ParameterState::keepValuesOfUnnamedParameters (apvts, tree);
     apvts.replaceState (tree);
 }

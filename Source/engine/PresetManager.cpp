@@ -1,6 +1,7 @@
 #include "PresetManager.h"
 
 #include "ParameterState.h"
+#include "SafeXml.h"
 
 #include <BinaryData.h>
 
@@ -167,7 +168,7 @@ void PresetManager::loadPreset (const juce::String& presetName)
     if (!file.existsAsFile())
         return;
 
-    const auto xml = juce::parseXML (file);
+    const auto xml = SafeXml::parseFile (file);
 
     if (xml == nullptr)
         return;
@@ -175,6 +176,7 @@ void PresetManager::loadPreset (const juce::String& presetName)
     // The new state keeps its own type whatever the file's root is called.
     auto newState = apvts.state.createCopy();
     newState.copyPropertiesAndChildrenFrom (juce::ValueTree::fromXml (*xml), nullptr);
+    ParameterState::readValues (apvts, newState);
     ParameterState::keepValuesOfUnnamedParameters (apvts, newState);
     apvts.replaceState (newState);
 

@@ -5,4 +5,6 @@ set(KESTRANE_ENGINE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/DisplayHandover.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ParameterState.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PluginProcessor.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/PresetManager.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/PresetManager.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SafeXml.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/StateRestore.cpp)

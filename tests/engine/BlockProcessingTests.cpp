@@ -445,6 +445,28 @@ TEST (ProcessorRobustness, DenormalInputGivesFiniteOutput)
     EXPECT_EQ (h.gainStateDb(), 0.0f);
 }
 
+TEST (ProcessorRobustness, MakeupGainOnInputNearTheFloatLimitGivesFiniteOutput)
+{
+    // A silent external side-chain leaves the gain at 1, so the make-up gain
+    // alone meets samples at the float limit.
+    Harness h;
+    h.set ("sidechain", 1.0f);
+    h.set ("makeup-gain", 24.0f);
+
+    for (int block = 0; block < 4; ++block)
+    {
+        juce::AudioBuffer<float> buffer (4, maxBlock);
+        buffer.clear();
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < maxBlock; ++i)
+                buffer.setSample (ch, i, (i % 2 == 0 ? 1.0f : -1.0f) * std::numeric_limits<float>::max());
+        h.process (buffer);
+        for (int ch = 0; ch < 4; ++ch)
+            for (int i = 0; i < maxBlock; ++i)
+                ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i))) << block << ' ' << ch << ' ' << i;
+    }
+}
+
 TEST (ProcessorRobustness, BlocksOfAnyLengthAreProcessed)
 {
     Harness h;

@@ -122,3 +122,26 @@ TEST (Realtime, ProcessingAllocatesNothingOncePrepared)
         }
     }
 }
+
+TEST (Realtime, TinyMaximumBlocksAllocateNothing)
+{
+    // With a maximum of one or two samples no block yields a display sample, so
+    // preparation must still give the display's buffers their channel.
+    for (const auto maximumBlockSize : { 0, 1, 2 })
+    {
+        SCOPED_TRACE (testing::Message() << "maximum block " << maximumBlockSize);
+        KestraneAudioProcessor processor;
+        processor.setRateAndBufferSizeDetails (44100.0, maximumBlockSize);
+        processor.prepareToPlay (44100.0, maximumBlockSize);
+
+        juce::AudioBuffer<float> buffer (4, maximumBlockSize);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        for (int block = 0; block < 4; ++block)
+        {
+            AllocationCounter::ScopedCount count;
+            processor.processBlock (buffer, midi);
+            ASSERT_EQ (count.operations(), 0) << "block " << block;
+        }
+    }
+}

@@ -5,11 +5,26 @@
 #include <cstdlib>
 #include <new>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KESTRANE_COUNT_THROUGH_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define KESTRANE_COUNT_THROUGH_SANITIZER 1
+#endif
+
+#if KESTRANE_COUNT_THROUGH_SANITIZER
+#include <sanitizer/allocator_interface.h>
+#include <sanitizer/common_interface_defs.h>
+#endif
+
 namespace
 {
 // Plain thread-local data with constant initialisation: reading it never allocates.
 thread_local bool counting = false;
 thread_local std::int64_t operationCount = 0;
+thread_local std::int64_t countedBefore = 0; // operationCount when the current count began
 
 void note() noexcept
 {
@@ -18,6 +33,28 @@ void note() noexcept
 }
 } // namespace
 
+#if KESTRANE_COUNT_THROUGH_SANITIZER
+//==============================================================================
+// Sanitizer build: the address sanitizer owns malloc and operator new, and its
+// allocator calls these hooks on every allocation and release of any kind, so
+// nothing is replaced and its checks for mismatched new and delete stay.
+namespace
+{
+// The first allocation or release counted in a row shows where it came from.
+void noteWithStack() noexcept
+{
+    if (counting && operationCount++ == countedBefore)
+        __sanitizer_print_stack_trace();
+}
+
+void onAllocation (const volatile void*, size_t) { noteWithStack(); }
+void onRelease (const volatile void*) { noteWithStack(); }
+
+const bool hooksInstalled = __sanitizer_install_malloc_and_free_hooks (onAllocation, onRelease) != 0;
+} // namespace
+
+bool AllocationCounter::countsCAllocations() noexcept { return hooksInstalled; }
+#else
 //==============================================================================
 // Platform spot: glibc exports its allocator under second names, so malloc
 // and friends can be replaced and still reach it. Elsewhere only the C++
@@ -141,12 +178,15 @@ void operator delete[] (void* pointer, std::align_val_t) noexcept { operator del
 void operator delete (void* pointer, size_t, std::align_val_t) noexcept { operator delete (pointer); }
 void operator delete[] (void* pointer, size_t, std::align_val_t) noexcept { operator delete (pointer); }
 
+#endif
+
 //==============================================================================
 namespace AllocationCounter
 {
 ScopedCount::ScopedCount() noexcept
     : startOperations (operationCount)
 {
+    countedBefore = operationCount;
     counting = true;
 }
 

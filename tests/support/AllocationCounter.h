@@ -5,7 +5,9 @@
 /** Counts heap allocations and releases made by the calling thread while a
     ScopedCount is alive. The program that links AllocationCounter.cpp
     replaces the global operator new and delete and, on glibc, malloc and
-    friends as well, so allocations made through either path are seen.
+    friends as well, so allocations made through either path are seen. Under
+    AddressSanitizer nothing is replaced: the sanitizer's allocator hooks see
+    every allocation instead.
 */
 namespace AllocationCounter
 {

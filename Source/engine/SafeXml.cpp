@@ -1,0 +1,182 @@
+#include "SafeXml.h"
+
+#include <algorithm>
+#include <iterator>
+#include <string>
+#include <string_view>
+
+namespace SafeXml
+{
+namespace
+{
+    // Strict UTF-8: every multi-byte character complete, made of continuation
+    // bytes, in its shortest form, not a surrogate and not beyond U+10FFFF.
+    bool isValidUtf8 (std::string_view text)
+    {
+        for (size_t i = 0; i < text.size();)
+        {
+            const auto lead = static_cast<unsigned char> (text[i]);
+            if (lead < 0x80)
+            {
+                ++i;
+                continue;
+            }
+
+            // Lead byte patterns of two-, three- and four-byte characters.
+            struct Form
+            {
+                unsigned char mask, pattern;
+                size_t extra;
+                char32_t smallest;
+            };
+            static constexpr Form forms[] = { { 0xe0, 0xc0, 1, 0x80 },
+                                              { 0xf0, 0xe0, 2, 0x800 },
+                                              { 0xf8, 0xf0, 3, 0x10000 } };
+
+            const auto* form = std::find_if (std::begin (forms), std::end (forms),
+                                             [lead] (const Form& f) { return (lead & f.mask) == f.pattern; });
+            if (form == std::end (forms))
+                return false;
+
+            const auto extra = form->extra;
+            auto codePoint = static_cast<char32_t> (lead & ~form->mask & 0xffu);
+
+            if (text.size() - i <= extra)
+                return false;
+
+            for (size_t k = 1; k <= extra; ++k)
+            {
+                const auto next = static_cast<unsigned char> (text[i + k]);
+                if ((next & 0xc0) != 0x80)
+                    return false;
+                codePoint = (codePoint << 6) | (next & 0x3fu);
+            }
+
+            if (codePoint < form->smallest || codePoint > 0x10ffff || (codePoint >= 0xd800 && codePoint <= 0xdfff))
+                return false;
+
+            i += extra + 1;
+        }
+
+        return true;
+    }
+
+    bool startsWith (std::string_view text, std::string_view prefix)
+    {
+        return text.substr (0, prefix.size()) == prefix;
+    }
+
+    // Looks at every character, wherever it stands (inside a quoted value, a
+    // comment or text alike), since the parser may read markup there once it
+    // has lost its way.
+    bool isMarkupSafe (std::string_view text)
+    {
+        int startTagEnds = 0;
+        bool elementsBegun = false;
+
+        for (size_t position = 0; position < text.size(); ++position)
+        {
+            const auto rest = text.substr (position);
+
+            if (rest[0] == '>')
+            {
+                // Every nesting level needs a start tag that ends in a '>' of its
+                // own, never one right after '/' (an empty element) or '?'.
+                const auto previous = position > 0 ? text[position - 1] : '\0';
+                if (previous != '/' && previous != '?' && ++startTagEnds > maximumNesting)
+                    return false;
+            }
+            else if (startsWith (rest, "<?"))
+            {
+                if (elementsBegun)
+                    return false;
+            }
+            else if (startsWith (rest, "<!") && !startsWith (rest, "<!--") && !startsWith (rest, "<![CDATA["))
+            {
+                return false;
+            }
+            else if (rest[0] == '<')
+            {
+                elementsBegun = true;
+            }
+        }
+
+        return true;
+    }
+
+    // Checks the parsed elements: no attribute twice on one element, and at most
+    // maximumNesting / 2 elements that hold elements. The parser takes a text
+    // that ends in "</" as closing every open element, so a text can hold more
+    // such elements than it has closing tags; saving them writes a start and an
+    // end tag for each, which stays within maximumNesting.
+    bool isTreeSafe (const juce::XmlElement& element, int& elementsWithChildren)
+    {
+        const auto count = element.getNumAttributes();
+        for (int i = 0; i < count; ++i)
+            for (int j = i + 1; j < count; ++j)
+                if (element.getAttributeName (i) == element.getAttributeName (j))
+                    return false;
+
+        bool hasChildElements = false;
+        for (const auto* child : element.getChildIterator())
+        {
+            if (child->isTextElement())
+                continue;
+            hasChildElements = true;
+            if (!isTreeSafe (*child, elementsWithChildren))
+                return false;
+        }
+
+        return !hasChildElements || ++elementsWithChildren <= maximumNesting / 2;
+    }
+} // namespace
+
+std::unique_ptr<juce::XmlElement> parse (const char* utf8, size_t numBytes)
+{
+    if (utf8 == nullptr)
+        return {};
+
+    const std::string_view text (utf8, static_cast<size_t> (std::find (utf8, utf8 + numBytes, '\0') - utf8));
+
+    if (text.empty() || !isValidUtf8 (text) || !isMarkupSafe (text))
+        return {};
+
+    // Some truncated constructs (an unterminated character reference at the end,
+    // for one) make the parser step past the text's terminating zero. The text
+    // it parses is followed by a run of further zero bytes, so such a step
+    // lands on a zero, which every part of the parser takes as the end.
+    constexpr size_t padding = 16;
+    std::string padded (text);
+    padded.append (padding, '\0');
+    const juce::String document (juce::CharPointer_UTF8 (padded.data()),
+                                 juce::CharPointer_UTF8 (padded.data() + padded.size()));
+
+    auto root = juce::parseXML (document);
+    int elementsWithChildren = 0;
+    if (root == nullptr || !isTreeSafe (*root, elementsWithChildren))
+        return {};
+
+    return root;
+}
+
+std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    if (!file.loadFileAsData (bytes))
+        return {};
+
+    const auto* data = static_cast<const unsigned char*> (bytes.getData());
+    const auto size = bytes.getSize();
+
+    if (size >= 2 && ((data[0] == 0xff && data[1] == 0xfe) || (data[0] == 0xfe && data[1] == 0xff)))
+    {
+        // The framework decodes UTF-16 into valid UTF-8.
+        const auto text = juce::String::createStringFromData (data, static_cast<int> (size));
+        return parse (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    }
+
+    const bool hasByteOrderMark = size >= 3 && data[0] == 0xef && data[1] == 0xbb && data[2] == 0xbf;
+    const auto skip = hasByteOrderMark ? size_t (3) : size_t (0);
+    return parse (static_cast<const char*> (bytes.getData()) + skip, size - skip);
+}
+} // namespace SafeXml

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+/** Reading XML that comes from outside the plug-in: state blobs from the host
+    and preset files from disk.
+
+    The framework's XML parser trusts its input in ways that such data must not
+    be trusted, and after an error it carries on parsing from wherever it
+    stopped, so text is checked as plain characters, whatever markup they may
+    seem to form, and refused before it reaches the parser when it holds:
+    - bytes that are not strictly valid UTF-8: the framework reads a broken
+      multi-byte character one way when decoding and another when stepping
+      over it, and steps past the end of the text (its own validity check
+      lets such characters through);
+    - more than maximumNesting characters '>' that could end a start tag (any
+      '>' not right after '/' or '?'): the parser recurses once per nesting
+      level and runs out of stack on deep nesting, and every level needs such
+      a '>';
+    - a declaration other than a comment or a CDATA section ("<!DOCTYPE",
+      "<!ENTITY"): entities expand without bound, can nest elements without
+      bound, and can name other files to read;
+    - a processing instruction ("<?") after the first element has begun: the
+      parser loops forever on one inside an element when text follows it;
+    - an element with the same attribute twice, which XML forbids: the parser
+      keeps both, and a tree built from them reads one and writes the other;
+    - more than maximumNesting / 2 elements that hold elements, so that saving
+      whatever was read (a start and an end tag for each) gives a text this
+      reader accepts again.
+    The parser also steps a character past the end of some truncated
+    constructs; the text it reads is followed by zero bytes, where it stops.
+
+    Nothing the plug-in writes is refused: its states and presets are valid
+    UTF-8, two levels deep, with no declarations and no processing instruction
+    besides the XML declaration at the start.
+*/
+namespace SafeXml
+{
+/** Most characters '>' that could end a start tag a document may hold; the
+    plug-in's own documents hold two.
+*/
+constexpr int maximumNesting = 128;
+
+/** Parses numBytes of UTF-8 text (a zero byte ends it early) as a complete XML
+    document. Returns the root element, or null when the text is refused or is
+    not a well-formed document.
+*/
+std::unique_ptr<juce::XmlElement> parse (const char* utf8, size_t numBytes);
+
+/** Reads a whole file and parses it as parse() does. A byte-order mark at the
+    start is skipped; text in UTF-16 (with its byte-order mark) is converted to
+    UTF-8 first. Returns null when the file cannot be read, is refused or is
+    not a well-formed document.
+*/
+std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file);
+} // namespace SafeXml

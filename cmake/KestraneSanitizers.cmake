@@ -1,0 +1,47 @@
+# Sanitizer build (the "asan" preset): AddressSanitizer and
+# UndefinedBehaviorSanitizer over our code, the JUCE modules compiled into the
+# plug-in and every test program. Undefined behaviour is fatal, so a report
+# cannot scroll past unnoticed.
+#
+# KESTRANE_FUZZ_WITH_LIBFUZZER adds libFuzzer's coverage instrumentation to the
+# same code and links the fuzz targets against libFuzzer; without it (or where
+# the compiler has no libFuzzer) each fuzz target is a plain program that
+# replays its corpus.
+
+if(KESTRANE_SANITIZE)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang|GNU")
+        message(FATAL_ERROR "KESTRANE_SANITIZE needs clang or gcc, not ${CMAKE_CXX_COMPILER_ID}")
+    endif()
+    set(KESTRANE_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_compile_options(${KESTRANE_SANITIZER_FLAGS})
+    # Linux (ELF) toolchain, as in CI. lld: GNU ld takes many minutes over the
+    # instrumented VST3 module.
+    add_link_options(-fsanitize=address,undefined -fuse-ld=lld)
+endif()
+
+if(KESTRANE_FUZZ_WITH_LIBFUZZER)
+    include(CheckCXXSourceCompiles)
+    set(CMAKE_REQUIRED_FLAGS -fsanitize=fuzzer)
+    check_cxx_source_compiles([[
+        #include <cstddef>
+        #include <cstdint>
+        extern "C" int LLVMFuzzerTestOneInput (const uint8_t*, size_t) { return 0; }
+    ]] KESTRANE_HAVE_LIBFUZZER)
+    unset(CMAKE_REQUIRED_FLAGS)
+
+    if(KESTRANE_HAVE_LIBFUZZER)
+        add_compile_options(-fsanitize=fuzzer-no-link)
+    else()
+        message(WARNING "The compiler has no libFuzzer: the fuzz targets only replay their corpora")
+        set(KESTRANE_FUZZ_WITH_LIBFUZZER OFF)
+    endif()
+endif()
+
+# The sanitizer runtimes live in the executable that loads the plug-in module
+# (a test host), so the module itself must be allowed undefined sanitizer
+# symbols; JUCE links plug-in modules with --no-undefined (ELF linkers).
+function(kestrane_sanitize_plugin_module target)
+    if(KESTRANE_SANITIZE)
+        target_link_options(${target} PRIVATE -Wl,-z,undefs)
+    endif()
+endfunction()

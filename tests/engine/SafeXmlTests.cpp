@@ -1,0 +1,104 @@
+#include "engine/SafeXml.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+std::string repeat (const std::string& text, int times)
+{
+    std::string result;
+    for (int i = 0; i < times; ++i)
+        result += text;
+    return result;
+}
+
+// Elements nested depth deep: 2 * depth characters '>' that end a tag.
+std::string nested (int depth) { return repeat ("<a>", depth) + repeat ("</a>", depth); }
+
+TEST (SafeXml, AcceptsWhatTheParserReadsSafelyAndRefusesTheRest)
+{
+    const struct
+    {
+        const char* name;
+        std::string text;
+        bool accepted;
+    } cases[] = {
+        { "StateLine",
+          R"(<?xml version="1.0" encoding="UTF-8"?> <Parameters presetName="Opto"><PARAM id="knee" value="6.0"/></Parameters>)",
+          true },
+        { "PresetFile",
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Parameters presetName=\"FET\">\r\n  <PARAM id=\"knee\" value=\"0.0\"/>\r\n</Parameters>\r\n",
+          true },
+        { "NonAsciiName", "<Parameters presetName=\"Br\xc3\xbc\x63ke \xe2\x82\xac \xf0\x9f\x8e\xb8\"/>", true },
+        { "MarkupInsideQuotesCommentsAndCdata", "<a b=\"c>\" d='e'><!-- <f><f> --><![CDATA[<g><g>]]></a>", true },
+        { "InstructionsBeforeTheRoot", "<?xml version=\"1.0\"?><?style x?><a/>", true },
+        { "InstructionAfterTheRoot", "<a/><?after?>", false },
+        { "NestedToTheLimit", "<r>" + nested (SafeXml::maximumNesting / 2 - 1) + "</r>", true },
+        { "ManyEmptyElements", "<r>" + repeat ("<e a=\"1\"/>", 1000) + "</r>", true },
+        { "ZeroByteEndsTheText", std::string ("<a/>\0<b>", 8), true },
+        { "TruncatedWithManyOpenElements", "<r>" + repeat ("<a>", SafeXml::maximumNesting / 2 + 1) + "</", false },
+        { "NestedBeyondTheLimit", "<r>" + nested (SafeXml::maximumNesting / 2 - 1) + "<a></a></r>", false },
+        { "NestedTenThousandDeep", nested (10000), false },
+        { "EndsInsideAMultiByteCharacter", "<a>\xec", false },
+        { "StrayContinuationByte", "<a>\xbc</a>", false },
+        { "LeadByteWithoutContinuation", "<a>\xdc\xdc</a>", false },
+        { "OverlongSlash", "<a>\xc0\xaf</a>", false },
+        { "Surrogate", "<a>\xed\xa0\x80</a>", false },
+        { "BeyondUnicode", "<a>\xf4\x90\x80\x80</a>", false },
+        { "DocumentTypeWithEntities", "<!DOCTYPE a [<!ENTITY e \"<b/>\">]><a>&e;</a>", false },
+        { "InstructionInsideAnElement", "<a>x<?pi?>y</a>", false },
+        { "InstructionAfterABrokenTag", "<a><b=\"1\" c=\"x<?pi?>y\"/></a>", false },
+        { "LowerCaseDocumentType", "<!doctype a><a/>", false },
+        { "RepeatedAttribute", "<a><b value=\"1\" value=\"2\"/></a>", false },
+        { "NotXml", "just text", false },
+        { "Unterminated", "<Parameters><PARAM id=\"knee\"", false },
+        { "EndsInsideACharacterReference", "<P>&#x", false },
+        { "CharacterReferences", "<a b=\"Br&#252;cke &amp; &#x20AC;\"/>", true },
+        { "Empty", "", false }
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (SafeXml::parse (c.text.data(), c.text.size()) != nullptr, c.accepted) << c.name;
+}
+
+TEST (SafeXml, RefusesNull) { EXPECT_EQ (SafeXml::parse (nullptr, 10), nullptr); }
+
+TEST (SafeXml, ReadsFilesInUtf8WithOrWithoutByteOrderMarkAndInUtf16)
+{
+    const std::string presetName = "Br\xc3\xbc\x63ke"; // not plain ASCII
+    const std::string document =
+        "<Parameters presetName=\"" + presetName + "\"><PARAM id=\"knee\" value=\"2.0\"/></Parameters>";
+    const auto text = juce::String::fromUTF8 (document.data(), static_cast<int> (document.size()));
+
+    juce::MemoryOutputStream utf16;
+    utf16.writeShort (static_cast<short> (0xfeff));
+    for (auto p = text.getCharPointer(); !p.isEmpty(); ++p)
+        utf16.writeShort (static_cast<short> (*p));
+
+    const struct
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+        bool accepted;
+    } files[] = {
+        { "Utf8", juce::MemoryBlock (document.data(), document.size()), true },
+        { "Utf8WithByteOrderMark", juce::MemoryBlock (("\xef\xbb\xbf" + document).data(), document.size() + 3), true },
+        { "Utf16LittleEndian", utf16.getMemoryBlock(), true },
+        { "Truncated", juce::MemoryBlock (document.data(), document.size() - 20), false },
+    };
+
+    const juce::TemporaryFile temporary (".preset");
+    for (const auto& f : files)
+    {
+        ASSERT_TRUE (temporary.getFile().replaceWithData (f.bytes.getData(), f.bytes.getSize())) << f.name;
+        const auto root = SafeXml::parseFile (temporary.getFile());
+        EXPECT_EQ (root != nullptr, f.accepted) << f.name;
+        if (root != nullptr)
+            EXPECT_EQ (root->getStringAttribute ("presetName"), juce::String::fromUTF8 (presetName.data())) << f.name;
+    }
+
+    EXPECT_EQ (SafeXml::parseFile (temporary.getFile().getSiblingFile ("missing.preset")), nullptr);
+}
+} // namespace

@@ -1,0 +1,112 @@
+#include "engine/PluginProcessor.h"
+#include "engine/StateRestore.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace
+{
+// A blob in the framework's wrapper around the given XML text.
+juce::MemoryBlock blobOf (const juce::String& xml)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt (0x21324356);
+    out.writeInt (static_cast<int> (xml.getNumBytesAsUTF8()));
+    out.write (xml.toRawUTF8(), xml.getNumBytesAsUTF8());
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
+class StateRestoreTest : public ::testing::Test
+{
+protected:
+    void restore (const juce::MemoryBlock& blob)
+    {
+        processor.setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
+    }
+
+    float plain (const char* id) { return processor.apvts.getRawParameterValue (id)->load(); }
+
+    KestraneAudioProcessor processor;
+};
+
+TEST_F (StateRestoreTest, AParameterTheBlobDoesNotNameKeepsItsValue)
+{
+    processor.apvts.getParameter ("knee")->setValueNotifyingHost (0.5f);
+    const auto knee = plain ("knee");
+
+    restore (
+        blobOf (R"(<Parameters><PARAM id="threshold" value="-30.0"/><PARAM id="ratio" value="8.0"/></Parameters>)"));
+
+    EXPECT_FLOAT_EQ (plain ("threshold"), -30.0f);
+    EXPECT_FLOAT_EQ (plain ("ratio"), 8.0f);
+    EXPECT_FLOAT_EQ (plain ("knee"), knee);
+    EXPECT_TRUE (processor.apvts.state.getChildWithProperty ("id", "knee").isValid());
+}
+
+TEST_F (StateRestoreTest, AValueThatIsNotANumberGivesTheDefault)
+{
+    for (const auto* id : { "knee", "ratio", "delta" })
+        processor.apvts.getParameter (id)->setValueNotifyingHost (0.75f);
+
+    restore (
+        blobOf (R"(<Parameters><PARAM id="knee" value="nan"/><PARAM id="delta" value="NaN"/>)"
+                R"(<PARAM id="ratio" value="2e00000012345678901"/><PARAM id="threshold" value="-1e2"/></Parameters>)"));
+
+    for (auto* parameter : processor.getParameters())
+        EXPECT_FALSE (std::isnan (parameter->getValue())) << parameter->getName (32);
+    for (const auto* id : { "knee", "ratio", "delta" })
+    {
+        const auto* parameter = processor.apvts.getParameter (id);
+        EXPECT_FLOAT_EQ (parameter->getValue(), parameter->getDefaultValue()) << id;
+    }
+    EXPECT_FLOAT_EQ (plain ("threshold"), -60.0f); // -100 dB clamped to the range
+}
+
+TEST_F (StateRestoreTest, UnsafeTextChangesNothing)
+{
+    processor.editorWidth = 1000;
+    processor.editorHeight = 600;
+    const auto before = processor.apvts.state.toXmlString();
+
+    const char* texts[] = {
+        "<Parameters widthState=\"900\">\xec",
+        "<!DOCTYPE Parameters [<!ENTITY e \"<a/>\">]><Parameters widthState=\"900\">&e;</Parameters>"
+    };
+    for (const auto* text : texts)
+        restore (blobOf (juce::String::fromUTF8 (text, static_cast<int> (std::strlen (text)))));
+
+    juce::String deep ("<Parameters widthState=\"900\">");
+    restore (blobOf (deep + juce::String::repeatedString ("<a>", 10000)));
+
+    EXPECT_EQ (processor.editorWidth, 1000);
+    EXPECT_EQ (processor.editorHeight, 600);
+    EXPECT_EQ (processor.apvts.state.toXmlString(), before);
+}
+
+TEST (StateRestore, StoredSizeReadsLeadingDigitsAndClampsLongNumbers)
+{
+    const struct
+    {
+        const char* text;
+        int size;
+    } cases[] = { { "994", 994 },
+                  { "  994px", 994 },
+                  { "-12", -12 },
+                  { "+550", 0 },
+                  { "px", 0 },
+                  { "", 0 },
+                  { "-2147483648", std::numeric_limits<int>::min() },
+                  { "99999999999", std::numeric_limits<int>::max() },
+                  { "-99999999999", std::numeric_limits<int>::min() } };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (StateRestore::readStoredSize (juce::var (c.text)), c.size) << '"' << c.text << '"';
+
+    EXPECT_EQ (StateRestore::readStoredSize (juce::var()), 0);
+    EXPECT_EQ (StateRestore::readStoredSize (juce::var (550)), 550);
+}
+} // namespace

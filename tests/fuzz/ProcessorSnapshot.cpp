@@ -1,0 +1,83 @@
+#include "ProcessorSnapshot.h"
+
+#include "FuzzSupport.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace KestraneFuzz
+{
+namespace
+{
+    bool sameBits (float a, float b) { return std::memcmp (&a, &b, sizeof (float)) == 0; }
+} // namespace
+
+juce::RangedAudioParameter& parameterFor (KestraneAudioProcessor& processor, Params::ID id)
+{
+    auto* parameter = processor.apvts.getParameter (Params::idOf (id));
+    KESTRANE_FUZZ_CHECK (parameter != nullptr, "every parameter of the table exists");
+    return *parameter;
+}
+
+ProcessorSnapshot ProcessorSnapshot::of (KestraneAudioProcessor& processor)
+{
+    ProcessorSnapshot snapshot;
+
+    for (const auto& [id, param] : Params::AllParameters)
+    {
+        const auto index = static_cast<size_t> (id);
+        snapshot.normalisedValues[index] = parameterFor (processor, id).getValue();
+        snapshot.plainValues[index] = processor.apvts.getRawParameterValue (param.id.getParamID())->load();
+    }
+
+    snapshot.presetName = processor.apvts.state.getProperty ("presetName").toString();
+    snapshot.editorWidth = processor.editorWidth;
+    snapshot.editorHeight = processor.editorHeight;
+    snapshot.stateXml = processor.apvts.state.toXmlString();
+    return snapshot;
+}
+
+bool ProcessorSnapshot::isIdenticalTo (const ProcessorSnapshot& other) const
+{
+    for (size_t i = 0; i < normalisedValues.size(); ++i)
+        if (!sameBits (normalisedValues[i], other.normalisedValues[i])
+            || !sameBits (plainValues[i], other.plainValues[i]))
+            return false;
+
+    return presetName == other.presetName && editorWidth == other.editorWidth && editorHeight == other.editorHeight
+           && stateXml == other.stateXml;
+}
+
+void applyBaseline (KestraneAudioProcessor& processor)
+{
+    juce::ValueTree fresh (processor.apvts.state.getType());
+    processor.apvts.replaceState (fresh);
+
+    for (const auto& [id, param] : Params::AllParameters)
+    {
+        // Float parameters at distinct points inside their range, switches on,
+        // "Opto" selected: none of these is a default.
+        const auto isSwitchOrChoice = param.isBool || param.isChoice;
+        const auto normalised = isSwitchOrChoice ? 1.0f : 0.1f + 0.07f * static_cast<float> (id);
+        parameterFor (processor, id).setValueNotifyingHost (normalised);
+    }
+
+    processor.apvts.state.setProperty ("presetName", "Baseline", nullptr);
+    processor.editorWidth = 1234;
+    processor.editorHeight = 683;
+}
+
+void checkParametersInRange (KestraneAudioProcessor& processor)
+{
+    for (const auto& [id, param] : Params::AllParameters)
+    {
+        const auto& parameter = parameterFor (processor, id);
+        const auto plain = processor.apvts.getRawParameterValue (param.id.getParamID())->load();
+        const auto& range = parameter.getNormalisableRange();
+
+        KESTRANE_FUZZ_CHECK (std::isfinite (parameter.getValue()), "every normalised parameter value is finite");
+        KESTRANE_FUZZ_CHECK (std::isfinite (plain), "every plain parameter value is finite");
+        KESTRANE_FUZZ_CHECK (plain >= range.start && plain <= range.end, "every parameter value lies inside its range");
+    }
+}
+} // namespace KestraneFuzz

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "engine/PluginProcessor.h"
+
+#include <array>
+
+namespace KestraneFuzz
+{
+/** Everything a rejected state blob or preset file must leave alone: every
+    parameter, the preset name, the stored editor size and the whole live
+    parameter tree.
+*/
+struct ProcessorSnapshot
+{
+    static ProcessorSnapshot of (KestraneAudioProcessor& processor);
+
+    /** True when both hold the same bits everywhere (NaN equals NaN). */
+    bool isIdenticalTo (const ProcessorSnapshot& other) const;
+
+    std::array<float, Params::numParameters> normalisedValues{};
+    std::array<float, Params::numParameters> plainValues{};
+    juce::String presetName;
+    int editorWidth = 0;
+    int editorHeight = 0;
+    juce::String stateXml;
+};
+
+/** Moves every parameter, the preset name and the editor size away from their
+    defaults, so that a restore which silently resets anything shows up. The
+    whole parameter tree is replaced, so whatever an earlier input left in it
+    is gone.
+*/
+void applyBaseline (KestraneAudioProcessor& processor);
+
+/** The processor's parameter for an ID. */
+juce::RangedAudioParameter& parameterFor (KestraneAudioProcessor& processor, Params::ID id);
+
+/** Checks that every parameter's plain value is a finite value inside its range. */
+void checkParametersInRange (KestraneAudioProcessor& processor);
+} // namespace KestraneFuzz
