@@ -15,8 +15,6 @@ int DisplayResampler::process (double speedRatio, const std::array<const float*,
                                const std::array<float*, numSignals>& outputs, int numOutputSamples,
                                int numInputSamples) noexcept
 {
-    constexpr auto lanes = std::tuple_size_v<Frame>;
-
     auto position = subSamplePosition;
     int used = 0;
 
@@ -24,15 +22,16 @@ int DisplayResampler::process (double speedRatio, const std::array<const float*,
     {
         while (position >= 1.0)
         {
-            auto& slot = history[static_cast<size_t> (historyIndex)];
-            slot = {};
+            Frame frame{};
 
             if (used < numInputSamples)
             {
-                for (size_t s = 0; s < static_cast<size_t> (numSignals); ++s)
-                    slot[s] = inputs[s][used];
+                for (int s = 0; s < numSignals; ++s)
+                    frame[s] = inputs[static_cast<size_t> (s)][used];
                 ++used;
             }
+
+            history[static_cast<size_t> (historyIndex)] = frame;
 
             if (++historyIndex == historySize)
                 historyIndex = 0;
@@ -61,19 +60,17 @@ int DisplayResampler::process (double speedRatio, const std::array<const float*,
 
                 const float factor = (static_cast<float> (m - 2) - offset) * (1.0f / static_cast<float> (m - k));
 
-                for (size_t s = 0; s < lanes; ++s)
-                    term[s] *= factor;
+                term *= factor;
             }
 
-            for (size_t s = 0; s < lanes; ++s)
-                result[s] += term[s];
+            result += term;
 
             if (++index == historySize)
                 index = 0;
         }
 
-        for (size_t s = 0; s < static_cast<size_t> (numSignals); ++s)
-            outputs[s][i] = result[s];
+        for (int s = 0; s < numSignals; ++s)
+            outputs[static_cast<size_t> (s)][i] = result[s];
 
         position += speedRatio;
     }

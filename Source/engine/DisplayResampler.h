@@ -38,8 +38,11 @@ public:
 private:
     static constexpr int historySize = 5;
 
-    // One value per signal, padded to four so that one vector register holds a frame.
-    using Frame = std::array<float, 4>;
+    // One value per signal, padded to four: a frame is one vector register
+    // (SSE on x86-64, NEON on arm64), so the three signals are worked on with
+    // the same instructions. GCC and Clang lower the element-wise operations
+    // to plain scalar code on a target without vector registers.
+    using Frame = float __attribute__ ((vector_size (4 * sizeof (float))));
 
     std::array<Frame, historySize> history{};
     double subSamplePosition = 1.0;
