@@ -232,6 +232,7 @@ void Compressor::resetOpto() noexcept
     optoAttackMemory = 1.0f;
     optoCellGain = 1.0f;
     optoAttackBlend = 0.0f;
+    optoPoleAttackSeconds = -1.0f;
 
     // The per-sample coefficient of a follower that covers 95 % of a step in the given time.
     const auto coefficientFor = [this] (double seconds) { return 1.0 - std::pow (0.05, 1.0 / (seconds * sampleRate)); };
@@ -274,7 +275,16 @@ float Compressor::optoStep (float gainDb, float& state) noexcept
         // Attack time between 21 ms (attack memory at or below 0.65) and 70 ms
         // (attack memory 1); only the attack uses it.
         const float attackSeconds = std::max ((optoAttackMemory - 0.5f) * 2.0f, 0.3f) * 70.0f / 1000.0f;
-        const double attackPole = std::pow (0.05, 1.0 / (static_cast<double> (attackSeconds) * sampleRate));
+
+        // The attack time often repeats from sample to sample (always at its
+        // 21 ms floor), so the pole is recomputed only when it changes.
+        if (attackSeconds != optoPoleAttackSeconds)
+        {
+            optoPoleAttackSeconds = attackSeconds;
+            optoAttackPole = std::pow (0.05, 1.0 / (static_cast<double> (attackSeconds) * sampleRate));
+        }
+
+        const double attackPole = optoAttackPole;
 
         if (previousCell > target + 0.0001f)
             optoAttackBlend = follow (optoAttackBlend, 1.0f, optoBlendRiseCoefficient);
