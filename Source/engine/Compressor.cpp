@@ -17,7 +17,14 @@ constexpr float ceilingDb = 800.0f;
 constexpr float lowPassHz = 20000.0f;
 constexpr double rmsWindowSeconds = 0.005;
 
-float decibelsToGain (float db) noexcept { return db > floorDb ? std::pow (10.0f, 0.05f * db) : 0.0f; }
+// 0 dB, the gain whenever nothing is reduced, is exactly 1 without a call to pow.
+float decibelsToGain (float db) noexcept
+{
+    if (db == 0.0f)
+        return 1.0f;
+
+    return db > floorDb ? std::pow (10.0f, 0.05f * db) : 0.0f;
+}
 
 // One step of a one-pole follower: the difference in single precision, the
 // product and the sum in double precision, the result stored as a float.
@@ -166,10 +173,15 @@ void Compressor::calculateRMS (int numSamples) noexcept
     auto* x = sidechainBuffer.getWritePointer (0);
     auto* squares = rmsBuffer.getWritePointer (0);
 
+    // An index left from a longer window comes into range as the modulo of
+    // its next step would bring it; from there a compare wraps it.
+    rmsWriteIndex %= window;
+
     for (int j = 0; j < numSamples; ++j)
     {
         const float square = x[j] * x[j];
-        rmsWriteIndex = (rmsWriteIndex + 1) % window;
+        if (++rmsWriteIndex == window)
+            rmsWriteIndex = 0;
         rmsSum = (rmsSum - squares[rmsWriteIndex]) + square;
         squares[rmsWriteIndex] = square;
 
@@ -220,6 +232,7 @@ void Compressor::resetOpto() noexcept
     optoAttackMemory = 1.0f;
     optoCellGain = 1.0f;
     optoAttackBlend = 0.0f;
+    optoPoleAttackSeconds = -1.0f;
 
     // The per-sample coefficient of a follower that covers 95 % of a step in the given time.
     const auto coefficientFor = [this] (double seconds) { return 1.0 - std::pow (0.05, 1.0 / (seconds * sampleRate)); };
@@ -255,14 +268,24 @@ float Compressor::optoStep (float gainDb, float& state) noexcept
     optoAttackMemory = follow (optoAttackMemory, target,
                                previousCell <= target ? optoMemoryIdleCoefficient : optoMemoryActiveCoefficient);
 
-    // Attack time between 21 ms (attack memory at or below 0.65) and 70 ms (attack memory 1).
-    const float attackSeconds = std::max ((optoAttackMemory - 0.5f) * 2.0f, 0.3f) * 70.0f / 1000.0f;
-    const double attackPole = std::pow (0.05, 1.0 / (static_cast<double> (attackSeconds) * sampleRate));
-
     const float limit = 12.0f * target;
 
     if (previousCell > target)
     {
+        // Attack time between 21 ms (attack memory at or below 0.65) and 70 ms
+        // (attack memory 1); only the attack uses it.
+        const float attackSeconds = std::max ((optoAttackMemory - 0.5f) * 2.0f, 0.3f) * 70.0f / 1000.0f;
+
+        // The attack time often repeats from sample to sample (always at its
+        // 21 ms floor), so the pole is recomputed only when it changes.
+        if (attackSeconds != optoPoleAttackSeconds)
+        {
+            optoPoleAttackSeconds = attackSeconds;
+            optoAttackPole = std::pow (0.05, 1.0 / (static_cast<double> (attackSeconds) * sampleRate));
+        }
+
+        const double attackPole = optoAttackPole;
+
         if (previousCell > target + 0.0001f)
             optoAttackBlend = follow (optoAttackBlend, 1.0f, optoBlendRiseCoefficient);
 

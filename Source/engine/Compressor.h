@@ -106,6 +106,10 @@ private:
     double optoBlendRiseCoefficient = 0.0;
     double optoBlendFallCoefficient = 0.0;
 
+    // The attack pole of the last attack time computed (none yet while the time is negative).
+    float optoPoleAttackSeconds = -1.0f;
+    double optoAttackPole = 0.0;
+
     juce::AudioBuffer<float> sidechainBuffer;
     int rmsWindowSamples = 0;
     juce::AudioBuffer<float> rmsBuffer;

@@ -74,7 +74,7 @@ void DisplayHandover::write (const juce::AudioBuffer<float>& dry, const juce::Au
     measureLevels (wet, outputLevelBuffer, numSamples);
 
     // The fraction of a display sample lost to the truncation is not carried
-    // over; the resamplers keep only their own sub-sample position.
+    // over; the resampler keeps only its own sub-sample position.
     const auto ratio = sampleRate / displaySampleRate;
     const auto numDisplaySamples = displaySamplesFor (numSamples, ratio);
 
@@ -82,15 +82,12 @@ void DisplayHandover::write (const juce::AudioBuffer<float>& dry, const juce::Au
     displayOutputBuffer.setSize (1, numDisplaySamples, false, false, true);
     displayGainBuffer.setSize (1, numDisplaySamples, false, false, true);
 
+    // Told how much input there is, the resampler never reads beyond the block.
     if (numDisplaySamples > 0)
-    {
-        // Told how much input there is, a resampler never reads beyond the block.
-        inputResampler.process (ratio, inputLevelBuffer.getReadPointer (0), displayInputBuffer.getWritePointer (0),
-                                numDisplaySamples, numSamples, 0);
-        outputResampler.process (ratio, outputLevelBuffer.getReadPointer (0), displayOutputBuffer.getWritePointer (0),
-                                 numDisplaySamples, numSamples, 0);
-        gainResampler.process (ratio, gains, displayGainBuffer.getWritePointer (0), numDisplaySamples, numSamples, 0);
-    }
+        resampler.process (ratio, { inputLevelBuffer.getReadPointer (0), outputLevelBuffer.getReadPointer (0), gains },
+                           { displayInputBuffer.getWritePointer (0), displayOutputBuffer.getWritePointer (0),
+                             displayGainBuffer.getWritePointer (0) },
+                           numDisplaySamples, numSamples);
 
     int start1 = 0, size1 = 0, start2 = 0, size2 = 0;
     shared.waveformFifo.prepareToWrite (numDisplaySamples, start1, size1, start2, size2);

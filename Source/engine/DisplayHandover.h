@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DisplayResampler.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
@@ -13,7 +15,7 @@
     message thread; beats and bars of the host's tempo grid that begin inside
     the block raise two flags. The shared members live in the processor, where
     the display reaches them; this class holds references to them and the
-    writer's own buffers and resamplers.
+    writer's own buffers and resampler.
 
     The writer never waits: what does not fit into the FIFO is dropped.
 */
@@ -82,9 +84,7 @@ private:
     juce::AudioBuffer<float> displayInputBuffer;
     juce::AudioBuffer<float> displayOutputBuffer;
     juce::AudioBuffer<float> displayGainBuffer;
-    juce::LagrangeInterpolator inputResampler;
-    juce::LagrangeInterpolator outputResampler;
-    juce::LagrangeInterpolator gainResampler;
+    DisplayResampler resampler;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DisplayHandover)
 };

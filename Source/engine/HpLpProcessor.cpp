@@ -1,5 +1,6 @@
 #include "HpLpProcessor.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -30,14 +31,18 @@ float advance (SmootherType& smoother, int numSamples) noexcept
 } // namespace
 
 //==============================================================================
-HpLpProcessor::HpLpProcessor() = default;
+// Until the first preparation both sets are all zero.
+HpLpProcessor::HpLpProcessor()
+    : highPassCoefficients (new Coefficients())
+    , lowPassCoefficients (new Coefficients())
+{
+}
 
 void HpLpProcessor::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = spec.sampleRate;
 
-    highPassFilter.prepare (spec);
-    lowPassFilter.prepare (spec);
+    memories.assign (spec.numChannels, {});
 
     updateHPFCoefficients();
     updateLPFCoefficients();
@@ -73,14 +78,61 @@ void HpLpProcessor::advanceFrequencies (int numSamples) noexcept
 
 void HpLpProcessor::process (const juce::dsp::ProcessContextReplacing<float>& context) noexcept
 {
-    highPassFilter.process (context);
-    lowPassFilter.process (context);
+    const auto& block = context.getOutputBlock();
+    const auto numChannels = std::min (block.getNumChannels(), memories.size());
+    const auto numSamples = block.getNumSamples();
+
+    // Two channels at a time: their recursions are independent, so the
+    // processor works on both at once.
+    size_t channel = 0;
+    for (; channel + 1 < numChannels; channel += 2)
+        processChannels<2> ({ block.getChannelPointer (channel), block.getChannelPointer (channel + 1) },
+                            memories.data() + channel, numSamples);
+
+    if (channel < numChannels)
+        processChannels<1> ({ block.getChannelPointer (channel) }, memories.data() + channel, numSamples);
 }
 
-void HpLpProcessor::resetFilterMemories() noexcept
+void HpLpProcessor::resetFilterMemories() noexcept { std::fill (memories.begin(), memories.end(), ChannelMemories{}); }
+
+template <size_t numChannels>
+void HpLpProcessor::processChannels (const std::array<float*, numChannels>& channels, ChannelMemories* channelMemories,
+                                     size_t numSamples) const noexcept
 {
-    highPassFilter.reset();
-    lowPassFilter.reset();
+    // The transposed direct form II of juce::dsp::IIR::Filter, operation for
+    // operation: each sample goes through the high-pass and then the low-pass,
+    // which gives the same values as filtering the whole block twice.
+    const auto* hp = highPassCoefficients->getRawCoefficients();
+    const auto* lp = lowPassCoefficients->getRawCoefficients();
+    const float hb0 = hp[0], hb1 = hp[1], hb2 = hp[2], ha1 = hp[3], ha2 = hp[4];
+    const float lb0 = lp[0], lb1 = lp[1], lb2 = lp[2], la1 = lp[3], la2 = lp[4];
+
+    std::array<ChannelMemories, numChannels> m;
+    std::copy (channelMemories, channelMemories + numChannels, m.begin());
+
+    for (size_t i = 0; i < numSamples; ++i)
+    {
+        for (size_t c = 0; c < numChannels; ++c)
+        {
+            const float input = channels[c][i];
+            const float highPassed = (input * hb0) + m[c].highPass1;
+            m[c].highPass1 = (input * hb1) - (highPassed * ha1) + m[c].highPass2;
+            m[c].highPass2 = (input * hb2) - (highPassed * ha2);
+
+            const float lowPassed = (highPassed * lb0) + m[c].lowPass1;
+            m[c].lowPass1 = (highPassed * lb1) - (lowPassed * la1) + m[c].lowPass2;
+            m[c].lowPass2 = (highPassed * lb2) - (lowPassed * la2);
+
+            channels[c][i] = lowPassed;
+        }
+    }
+
+    // As the JUCE filter does at the end of every block.
+    for (auto& memory : m)
+        for (auto* value : { &memory.highPass1, &memory.highPass2, &memory.lowPass1, &memory.lowPass2 })
+            juce::dsp::util::snapToZero (*value);
+
+    std::copy (m.begin(), m.end(), channelMemories);
 }
 
 //==============================================================================
@@ -92,7 +144,7 @@ void HpLpProcessor::updateHPFCoefficients() noexcept
     const float k = std::tan (pi * highPassFrequency / static_cast<float> (sampleRate));
     const float c = 1.0f / (1.0f + sqrt2 * k + k * k);
 
-    install (*highPassFilter.state, c, -2.0f * c, c, 2.0f * c * (k * k - 1.0f), c * (1.0f - sqrt2 * k + k * k));
+    install (*highPassCoefficients, c, -2.0f * c, c, 2.0f * c * (k * k - 1.0f), c * (1.0f - sqrt2 * k + k * k));
 }
 
 void HpLpProcessor::updateLPFCoefficients() noexcept
@@ -110,12 +162,12 @@ void HpLpProcessor::updateLPFCoefficients() noexcept
     // run, so the exact limit is installed instead.
     if (f >= nyquist)
     {
-        install (*lowPassFilter.state, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+        install (*lowPassCoefficients, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f);
         return;
     }
 
     const float n = 1.0f / std::tan (pi * f / static_cast<float> (sampleRate));
     const float c = 1.0f / (1.0f + sqrt2 * n + n * n);
 
-    install (*lowPassFilter.state, c, 2.0f * c, c, 2.0f * c * (1.0f - n * n), c * (1.0f - sqrt2 * n + n * n));
+    install (*lowPassCoefficients, c, 2.0f * c, c, 2.0f * c * (1.0f - n * n), c * (1.0f - sqrt2 * n + n * n));
 }

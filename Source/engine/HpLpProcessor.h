@@ -2,6 +2,9 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <array>
+#include <vector>
+
 /** Band-limits the compressor's detector signal: a second-order Butterworth
     high-pass at an adjustable frequency, then a second-order Butterworth
     low-pass. Both corner frequencies glide to new values over 20 ms, and the
@@ -46,15 +49,25 @@ public:
     /** The coefficients shared by the high-pass filters of all channels. */
     const juce::dsp::IIR::Coefficients<float>& getHighPassCoefficients() const noexcept
     {
-        return *highPassFilter.state;
+        return *highPassCoefficients;
     }
 
     /** The coefficients shared by the low-pass filters of all channels. */
-    const juce::dsp::IIR::Coefficients<float>& getLowPassCoefficients() const noexcept { return *lowPassFilter.state; }
+    const juce::dsp::IIR::Coefficients<float>& getLowPassCoefficients() const noexcept { return *lowPassCoefficients; }
 
 private:
     using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
-    using Filter = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>>;
+    using Coefficients = juce::dsp::IIR::Coefficients<float>;
+
+    // The two memories of a high-pass and of a low-pass, for one channel.
+    struct ChannelMemories
+    {
+        float highPass1 = 0.0f, highPass2 = 0.0f, lowPass1 = 0.0f, lowPass2 = 0.0f;
+    };
+
+    template <size_t numChannels>
+    void processChannels (const std::array<float*, numChannels>& channels, ChannelMemories* memories,
+                          size_t numSamples) const noexcept;
 
     void updateHPFCoefficients() noexcept;
     void updateLPFCoefficients() noexcept;
@@ -64,8 +77,9 @@ private:
     float lowPassFrequency = 20000.0f;
     Smoother highPassSmoother;
     Smoother lowPassSmoother;
-    Filter highPassFilter;
-    Filter lowPassFilter;
+    Coefficients::Ptr highPassCoefficients;
+    Coefficients::Ptr lowPassCoefficients;
+    std::vector<ChannelMemories> memories;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HpLpProcessor)
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -579,5 +580,93 @@ TEST (Compressor, ExtremeFiniteBurstRecovers)
         EXPECT_TRUE (std::isfinite (compressor.getGainStateDb()));
         EXPECT_GT (compressor.getGainStateDb(), -0.01f);
         EXPECT_EQ (compressor.getSidechainBuffer().getSample (0, 511), 0.0f);
+    }
+}
+
+namespace
+{
+// The Opto step written out plainly, every power computed on every sample:
+// what the compressor's own step must equal bit for bit.
+struct PlainOpto
+{
+    static double coefficientFor (double seconds) { return 1.0 - std::pow (0.05, 1.0 / (seconds * rate)); }
+
+    static float follow (float value, float target, double coefficient)
+    {
+        return static_cast<float> (static_cast<double> (value) + static_cast<double> (target - value) * coefficient);
+    }
+
+    static float toGain (float db) { return db > -100.0f ? std::pow (10.0f, 0.05f * db) : 0.0f; }
+
+    float step (float gainDb)
+    {
+        const float target = toGain (gainDb);
+        slow = std::max (0.7f, follow (slow, target, slow <= target ? coefficientFor (9.0) : coefficientFor (35.0)));
+        const float recoveryTarget = target < recovery ? target : std::min (slow, target);
+        recovery = std::max (
+            0.4f, follow (recovery, recoveryTarget, recovery <= target ? coefficientFor (0.9) : coefficientFor (1.4)));
+        const float previousCell = cell;
+        memory = follow (memory, target, previousCell <= target ? coefficientFor (12.0) : coefficientFor (1.1));
+        const float attackSeconds = std::max ((memory - 0.5f) * 2.0f, 0.3f) * 70.0f / 1000.0f;
+        const double attackPole = std::pow (0.05, 1.0 / (static_cast<double> (attackSeconds) * rate));
+
+        if (previousCell > target)
+        {
+            if (previousCell > target + 0.0001f)
+                blend = follow (blend, 1.0f, coefficientFor (0.015));
+            const auto next = static_cast<float> (static_cast<double> (previousCell)
+                                                  + static_cast<double> (target - previousCell)
+                                                        * ((1.0 - attackPole) * static_cast<double> (blend)));
+            cell = next >= 12.0f * target ? 12.0f * target : next;
+        }
+        else
+        {
+            blend = follow (blend, 0.0f, coefficientFor (0.002));
+            cell = follow (cell, std::min (recovery, target), coefficientFor (0.07));
+        }
+
+        if (cell > 0.0f)
+        {
+            stateDb = std::max (20.0f * std::log10 (cell), -100.0f);
+            return toGain (stateDb);
+        }
+
+        stateDb = -100.0f;
+        return 0.0f;
+    }
+
+    float slow = 1.0f, recovery = 1.0f, memory = 1.0f, cell = 1.0f, blend = 0.0f, stateDb = 0.0f;
+};
+} // namespace
+
+// Over levels that jump between silence, the knee and deep compression, and
+// hold long enough for attacks and releases to run, the Opto step gives the
+// plain formula's gain and state exactly.
+TEST (CompressorOpto, EqualsThePlainFormulaBitForBit)
+{
+    Settings s;
+    s.opto = true;
+    s.kneeDb = 0.0f; // a hard knee, so the gain computer below is the plain one
+    LevelDriver driver (s);
+    PlainOpto plain;
+
+    juce::Random random (77);
+    float level = 0.0f;
+
+    for (int n = 0; n < 20 * static_cast<int> (rate); ++n)
+    {
+        if (n % 2000 == 0)
+            level = random.nextBool() ? 0.0f : std::pow (10.0f, -3.0f * random.nextFloat());
+
+        const float levelDb = level > 0.0f ? std::max (20.0f * std::log10 (level), -100.0f) : -100.0f;
+        const float overshoot = levelDb - s.thresholdDb;
+        const float gainDb = overshoot > 0.0f ? (1.0f / s.ratio + (-1.0f)) * overshoot : 0.0f;
+
+        float gain = 0.0f;
+        driver.compressor.processSingleChannelSample (0, &level, &gain, driver.state);
+        const float expected = plain.step (gainDb);
+
+        ASSERT_EQ (gain, expected) << "sample " << n;
+        ASSERT_EQ (driver.state, plain.stateDb) << "sample " << n;
     }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -169,4 +170,67 @@ TEST (HpLpProcessor, ComputesNothingBeforePreparation)
 
     EXPECT_EQ (coefficientsOf (filter.getHighPassCoefficients()), std::vector<float> (5, 0.0f));
     EXPECT_EQ (coefficientsOf (filter.getLowPassCoefficients()), std::vector<float> (5, 0.0f));
+}
+
+// The filter gives exactly the bits of JUCE's own IIR filters, a high-pass
+// over the block and then a low-pass, with the same coefficients: over odd
+// channel counts, blocks of varying length, gliding corners, tiny signals the
+// memories snap to zero from, and a reset.
+TEST (HpLpProcessor, EqualsJuceHighPassThenLowPassBitForBit)
+{
+    using Duplicator =
+        juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>>;
+
+    juce::Random random (1234);
+
+    for (const auto numChannels : { 1u, 2u, 3u, 4u })
+    {
+        SCOPED_TRACE (numChannels);
+
+        const juce::dsp::ProcessSpec spec{ 48000.0, 2048, numChannels };
+        HpLpProcessor filter;
+        filter.prepare (spec);
+        Duplicator highPass, lowPass;
+        highPass.prepare (spec);
+        lowPass.prepare (spec);
+
+        for (int block = 0; block < 120; ++block)
+        {
+            if (block % 30 == 0)
+            {
+                filter.setHighPassFrequency (20.0f + 480.0f * random.nextFloat());
+                filter.setLowPassFrequency (block == 60 ? 30000.0f : 20000.0f);
+            }
+
+            const auto numSamples = 1 + random.nextInt (2048);
+            filter.advanceFrequencies (numSamples);
+            *highPass.state = filter.getHighPassCoefficients();
+            *lowPass.state = filter.getLowPassCoefficients();
+
+            if (block == 90)
+            {
+                filter.resetFilterMemories();
+                highPass.reset();
+                lowPass.reset();
+            }
+
+            // Every fourth block is so quiet that the memories fall below the snapping threshold.
+            const auto scale = block % 4 == 3 ? 1.0e-9f : 1.0f;
+            juce::AudioBuffer<float> actual (static_cast<int> (numChannels), numSamples);
+            for (int c = 0; c < actual.getNumChannels(); ++c)
+                for (int i = 0; i < numSamples; ++i)
+                    actual.setSample (c, i, scale * (random.nextFloat() * 2.0f - 1.0f));
+            juce::AudioBuffer<float> expected (actual);
+
+            juce::dsp::AudioBlock<float> actualBlock (actual), expectedBlock (expected);
+            filter.process (juce::dsp::ProcessContextReplacing<float> (actualBlock));
+            highPass.process (juce::dsp::ProcessContextReplacing<float> (expectedBlock));
+            lowPass.process (juce::dsp::ProcessContextReplacing<float> (expectedBlock));
+
+            for (int c = 0; c < actual.getNumChannels(); ++c)
+                ASSERT_EQ (0, std::memcmp (actual.getReadPointer (c), expected.getReadPointer (c),
+                                           sizeof (float) * static_cast<size_t> (numSamples)))
+                    << "block " << block << ", channel " << c;
+        }
+    }
 }
