@@ -22,11 +22,11 @@ void Collector::ReportRuns (const std::vector<Run>& runs)
     for (const auto& run : runs)
     {
         const auto isMedian = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-        if (run.run_type == Run::RT_Aggregate && !isMedian)
+        if (run.run_type == Run::RT_Aggregate && ! isMedian)
             continue;
 
         const auto& name = run.run_name.function_name;
-        if (fromMedian[name] && !isMedian)
+        if (fromMedian[name] && ! isMedian)
             continue;
 
         const auto counter = [&run] (const std::string& key)

@@ -166,7 +166,7 @@ void applySettings (juce::AudioPluginInstance& instance, const Contender& conten
         parameter->setValueNotifyingHost (normalised);
 
         auto shown = parameter->getText (normalised, 256).trim();
-        if (const auto label = parameter->getLabel().trim(); !shown.endsWith (label))
+        if (const auto label = parameter->getLabel().trim(); ! shown.endsWith (label))
             shown << " " << label;
 
         std::printf ("    %-22s %-10s -> normalised %.6f, plug-in shows \"%s\"\n", setting.parameterName, setting.text,
@@ -308,7 +308,7 @@ void printSummary (const BenchmarkReport::Collector& collector, const std::vecto
     double fastestPeer = 0.0;
     std::string fastestPeerName;
     for (const auto& peer : rows)
-        if (!peer.isKestrane && peer.rtf > fastestPeer)
+        if (! peer.isKestrane && peer.rtf > fastestPeer)
         {
             fastestPeer = peer.rtf;
             fastestPeerName = peer.name;
@@ -321,7 +321,7 @@ void printSummary (const BenchmarkReport::Collector& collector, const std::vecto
     for (const auto& own : rows)
         if (own.isKestrane)
             for (const auto& peer : rows)
-                if (!peer.isKestrane)
+                if (! peer.isKestrane)
                     std::printf ("  %-18s / %-34s %6.2fx\n", own.name.c_str(), peer.name.c_str(), own.rtf / peer.rtf);
 
     // Targets: Digital at least 1.5 times the fastest peer, Opto at least as fast.

@@ -69,7 +69,7 @@ void Compressor::updateParameters (float newThresholdDb, float newRatio, float a
 
     // Entering "Opto" restarts the model from no reduction; going back to
     // "Digital" carries on from the gain the model reached.
-    if (optoSelected && !isOpto)
+    if (optoSelected && ! isOpto)
         resetOpto();
 
     isOpto = optoSelected;
@@ -147,7 +147,7 @@ void Compressor::applySidechainFiltering (const juce::dsp::ProcessContextReplaci
 
     // Once a filter overflows, every later output is non-finite, so the last
     // sample tells; the filters then restart from silence.
-    if (!FiniteSamples::isFinite (a[numSamples - 1]) || !FiniteSamples::isFinite (b[numSamples - 1]))
+    if (! FiniteSamples::isFinite (a[numSamples - 1]) || ! FiniteSamples::isFinite (b[numSamples - 1]))
     {
         filter.resetFilterMemories();
         FiniteSamples::replaceNonFinite (a, numSamples);

@@ -119,11 +119,11 @@ void DisplayHandover::flagBoundaries (int numSamples, double sampleRate, juce::A
         return;
 
     const auto position = playHead->getPosition();
-    if (!position.hasValue())
+    if (! position.hasValue())
         return;
 
     const auto quarterNote = position->getPpqPosition();
-    if (!quarterNote.hasValue())
+    if (! quarterNote.hasValue())
         return;
 
     // Without a tempo the grid runs at 120 beats per minute; a bar is always

@@ -69,10 +69,10 @@ void HpLpProcessor::advanceFrequencies (int numSamples) noexcept
     highPassFrequency = advance (highPassSmoother, numSamples);
     lowPassFrequency = advance (lowPassSmoother, numSamples);
 
-    if (!juce::approximatelyEqual (highPassFrequency, previousHighPass))
+    if (! juce::approximatelyEqual (highPassFrequency, previousHighPass))
         updateHPFCoefficients();
 
-    if (!juce::approximatelyEqual (lowPassFrequency, previousLowPass))
+    if (! juce::approximatelyEqual (lowPassFrequency, previousLowPass))
         updateLPFCoefficients();
 }
 

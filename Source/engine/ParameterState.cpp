@@ -40,7 +40,7 @@ void keepValuesOfUnnamedParameters (juce::AudioProcessorValueTreeState& apvts, j
     for (const auto& child : apvts.copyState())
     {
         const auto id = child.getProperty (idProperty);
-        if (apvts.getParameter (id.toString()) != nullptr && !newState.getChildWithProperty (idProperty, id).isValid())
+        if (apvts.getParameter (id.toString()) != nullptr && ! newState.getChildWithProperty (idProperty, id).isValid())
             newState.appendChild (child.createCopy(), nullptr);
     }
 }
@@ -52,7 +52,7 @@ void readValues (const juce::AudioProcessorValueTreeState& apvts, juce::ValueTre
 
     for (auto child : newState)
     {
-        if (!child.hasProperty (valueProperty) || apvts.getParameter (child[idProperty].toString()) == nullptr)
+        if (! child.hasProperty (valueProperty) || apvts.getParameter (child[idProperty].toString()) == nullptr)
             continue;
 
         if (const auto value = readNumber (child[valueProperty].toString()); std::isnan (value))

@@ -180,7 +180,7 @@ void KestraneAudioProcessor::copyDetectorSource (const juce::AudioBuffer<float>&
             copy (1, 1);
     };
 
-    if (!isSwitchedOn (Params::ID::sidechain))
+    if (! isSwitchedOn (Params::ID::sidechain))
     {
         internal();
     }
@@ -266,10 +266,7 @@ bool KestraneAudioProcessor::acceptsMidi() const { return false; }
 bool KestraneAudioProcessor::producesMidi() const { return false; }
 bool KestraneAudioProcessor::isMidiEffect() const { return false; }
 
-juce::AudioProcessorEditor* KestraneAudioProcessor::createEditor()
-{
-    return new KestraneAudioProcessorEditor (*this);
-}
+juce::AudioProcessorEditor* KestraneAudioProcessor::createEditor() { return new KestraneAudioProcessorEditor (*this); }
 
 bool KestraneAudioProcessor::hasEditor() const { return true; }
 
@@ -298,7 +295,7 @@ void KestraneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 void KestraneAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     auto xml = StateRestore::readBlob (data, sizeInBytes);
-    if (xml == nullptr || !xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
         return;
 
     auto tree = juce::ValueTree::fromXml (*xml);
@@ -317,7 +314,7 @@ bool KestraneAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts)
     const auto mainOut =
         layouts.outputBuses.isEmpty() ? juce::AudioChannelSet::disabled() : layouts.getMainOutputChannelSet();
 
-    return mainIn == mainOut && !mainIn.isDisabled();
+    return mainIn == mainOut && ! mainIn.isDisabled();
 }
 
 //==============================================================================

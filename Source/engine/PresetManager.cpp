@@ -64,7 +64,7 @@ bool isValidNewPresetName (const juce::String& name)
     if (name.isEmpty() || name == "." || name == ".." || name.containsAnyOf ("/\\"))
         return false;
 
-    for (auto p = name.getCharPointer(); !p.isEmpty(); ++p)
+    for (auto p = name.getCharPointer(); ! p.isEmpty(); ++p)
         if (*p < 0x20 || *p == 0x7f)
             return false;
 
@@ -82,7 +82,7 @@ bool replaceFileWithBytes (const juce::File& target, const void* data, size_t nu
     {
         juce::FileOutputStream out (temporary.getFile());
 
-        if (!out.openedOk() || !out.write (data, numBytes))
+        if (! out.openedOk() || ! out.write (data, numBytes))
             return false;
 
         out.flush();
@@ -125,7 +125,7 @@ const juce::File& PresetManager::defaultDirectory()
 PresetManager::PresetManager (juce::AudioProcessorValueTreeState& state)
     : apvts (state)
 {
-    if (!defaultDirectory().exists())
+    if (! defaultDirectory().exists())
         defaultDirectory().createDirectory();
 
     for (const auto& preset : factoryPresets)
@@ -165,7 +165,7 @@ void PresetManager::loadPreset (const juce::String& presetName)
 
     const auto file = childOfPresetFolder (presetName + "." + extension);
 
-    if (!file.existsAsFile())
+    if (! file.existsAsFile())
         return;
 
     const auto xml = SafeXml::parseFile (file);
@@ -198,7 +198,7 @@ juce::StringArray PresetManager::getAllPresets() const
 
 void PresetManager::savePreset (const juce::String& presetName)
 {
-    if (!isValidNewPresetName (presetName))
+    if (! isValidNewPresetName (presetName))
         return;
 
     const auto target = childOfPresetFolder (presetName + "." + extension);

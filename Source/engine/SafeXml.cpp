@@ -91,7 +91,7 @@ namespace
                 if (elementsBegun)
                     return false;
             }
-            else if (startsWith (rest, "<!") && !startsWith (rest, "<!--") && !startsWith (rest, "<![CDATA["))
+            else if (startsWith (rest, "<!") && ! startsWith (rest, "<!--") && ! startsWith (rest, "<![CDATA["))
             {
                 return false;
             }
@@ -123,11 +123,11 @@ namespace
             if (child->isTextElement())
                 continue;
             hasChildElements = true;
-            if (!isTreeSafe (*child, elementsWithChildren))
+            if (! isTreeSafe (*child, elementsWithChildren))
                 return false;
         }
 
-        return !hasChildElements || ++elementsWithChildren <= maximumNesting / 2;
+        return ! hasChildElements || ++elementsWithChildren <= maximumNesting / 2;
     }
 } // namespace
 
@@ -138,7 +138,7 @@ std::unique_ptr<juce::XmlElement> parse (const char* utf8, size_t numBytes)
 
     const std::string_view text (utf8, static_cast<size_t> (std::find (utf8, utf8 + numBytes, '\0') - utf8));
 
-    if (text.empty() || !isValidUtf8 (text) || !isMarkupSafe (text))
+    if (text.empty() || ! isValidUtf8 (text) || ! isMarkupSafe (text))
         return {};
 
     // Some truncated constructs (an unterminated character reference at the end,
@@ -153,7 +153,7 @@ std::unique_ptr<juce::XmlElement> parse (const char* utf8, size_t numBytes)
 
     auto root = juce::parseXML (document);
     int elementsWithChildren = 0;
-    if (root == nullptr || !isTreeSafe (*root, elementsWithChildren))
+    if (root == nullptr || ! isTreeSafe (*root, elementsWithChildren))
         return {};
 
     return root;
@@ -162,7 +162,7 @@ std::unique_ptr<juce::XmlElement> parse (const char* utf8, size_t numBytes)
 std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file)
 {
     juce::MemoryBlock bytes;
-    if (!file.loadFileAsData (bytes))
+    if (! file.loadFileAsData (bytes))
         return {};
 
     const auto* data = static_cast<const unsigned char*> (bytes.getData());

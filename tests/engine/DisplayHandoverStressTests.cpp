@@ -59,7 +59,7 @@ TEST (DisplayHandoverStress, WriterAndReaderOnTwoThreads)
     DisplayReader reader (processor);
     size_t checked = 0;
     float last = 0.0f;
-    while (!writerDone.load() || reader.tick() > 0)
+    while (! writerDone.load() || reader.tick() > 0)
     {
         reader.tick();
         if (processor.pendingDisplaySamples.load() < 0)

@@ -11,7 +11,7 @@ class FakePlayHead : public juce::AudioPlayHead
 public:
     juce::Optional<PositionInfo> getPosition() const override
     {
-        if (!hasPosition)
+        if (! hasPosition)
             return {};
         return info;
     }
@@ -37,7 +37,7 @@ struct DisplayReader
     int tick (int limit = std::numeric_limits<int>::max())
     {
         const juce::SpinLock::ScopedTryLockType lock (processor.waveformPreparationLock);
-        if (!lock.isLocked())
+        if (! lock.isLocked())
             return 0;
 
         const auto& data = processor.waveformData;

@@ -100,7 +100,7 @@ TEST (Processor, ParametersFollowTheTable)
         EXPECT_FLOAT_EQ (p->convertFrom0to1 (p->getDefaultValue()), plainDefault);
         EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue (entry.id.getParamID())->load(), plainDefault);
 
-        if (!entry.isBool && !entry.isChoice)
+        if (! entry.isBool && ! entry.isChoice)
         {
             EXPECT_EQ (p->getLabel(), entry.label);
             EXPECT_EQ (p->getText (p->getValue(), 0), entry.stringFromValue (plainDefault, 0));

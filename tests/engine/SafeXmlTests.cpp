@@ -74,7 +74,7 @@ TEST (SafeXml, ReadsFilesInUtf8WithOrWithoutByteOrderMarkAndInUtf16)
 
     juce::MemoryOutputStream utf16;
     utf16.writeShort (static_cast<short> (0xfeff));
-    for (auto p = text.getCharPointer(); !p.isEmpty(); ++p)
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
         utf16.writeShort (static_cast<short> (*p));
 
     const struct

@@ -32,7 +32,7 @@ void write (const char* target, const juce::String& name, const void* data, size
 
     // replaceWithData deletes the file for no data, so an empty input is created instead.
     const bool written = size == 0 ? (file.deleteFile() && file.create().wasOk()) : file.replaceWithData (data, size);
-    if (!written)
+    if (! written)
     {
         std::fprintf (stderr, "cannot write %s/%s\n", target, name.toRawUTF8());
         std::exit (1);
@@ -242,7 +242,7 @@ void writePresetCorpus()
 
     juce::MemoryOutputStream utf16;
     utf16.writeShort (static_cast<short> (0xfeff));
-    for (auto p = saved.getCharPointer(); !p.isEmpty(); ++p)
+    for (auto p = saved.getCharPointer(); ! p.isEmpty(); ++p)
         utf16.writeShort (static_cast<short> (*p));
     write ("preset", "utf16-little-endian.preset", utf16.getData(), utf16.getDataSize());
 

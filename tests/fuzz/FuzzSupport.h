@@ -79,6 +79,6 @@ private:
 #define KESTRANE_FUZZ_CHECK(condition, what)                                                                           \
     do                                                                                                                 \
     {                                                                                                                  \
-        if (!(condition))                                                                                              \
+        if (! (condition))                                                                                             \
             KestraneFuzz::fail (what, __FILE__, __LINE__);                                                             \
     } while (false)

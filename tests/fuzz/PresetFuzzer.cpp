@@ -69,7 +69,7 @@ void checkAccepted (KestraneAudioProcessor& processor, PresetManager& manager, c
     for (const auto& [id, param] : Params::AllParameters)
     {
         const auto index = static_cast<size_t> (id);
-        if (!namesParameter (fileTree, param.id.getParamID()))
+        if (! namesParameter (fileTree, param.id.getParamID()))
             KESTRANE_FUZZ_CHECK (after.normalisedValues[index] == before.normalisedValues[index],
                                  "a parameter the file does not name keeps its value");
     }

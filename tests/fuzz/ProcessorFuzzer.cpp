@@ -112,7 +112,7 @@ public:
 
     juce::Optional<PositionInfo> getPosition() const override
     {
-        if (!hasPosition)
+        if (! hasPosition)
             return {};
         return position;
     }
@@ -194,7 +194,7 @@ bool allFinite (const juce::AudioBuffer<float>& buffer, int channels, int n)
 {
     for (int c = 0; c < channels; ++c)
         for (int i = 0; i < n; ++i)
-            if (!std::isfinite (buffer.getSample (c, i)))
+            if (! std::isfinite (buffer.getSample (c, i)))
                 return false;
     return true;
 }
@@ -214,7 +214,7 @@ public:
 
     void run()
     {
-        for (int op = 0; op < maximumOperations && !input.isExhausted(); ++op)
+        for (int op = 0; op < maximumOperations && ! input.isExhausted(); ++op)
         {
             switch (input.byte() % 8)
             {
@@ -252,7 +252,7 @@ private:
         layout.inputBuses.add (side);
         layout.outputBuses.add (out);
 
-        const bool mustAccept = in == out && !in.isDisabled();
+        const bool mustAccept = in == out && ! in.isDisabled();
         KESTRANE_FUZZ_CHECK (processor.checkBusesLayoutSupported (layout) == mustAccept,
                              "a layout is accepted exactly when main input and output match and are not empty");
 
@@ -332,7 +332,7 @@ private:
             fail ("processing a block allocates and frees nothing on the audio thread", __FILE__, __LINE__);
         }
 
-        if (inputFinite && !allFinite (hostBuffer, channels, n))
+        if (inputFinite && ! allFinite (hostBuffer, channels, n))
         {
             describe (n, largestInput);
             fail ("finite input gives finite output", __FILE__, __LINE__);
@@ -355,7 +355,7 @@ private:
                           static_cast<double> (processor.apvts.getRawParameterValue (param.id.getParamID())->load()));
         for (int c = 0; c < channels; ++c)
             for (int i = 0; i < n; ++i)
-                if (!std::isfinite (hostBuffer.getSample (c, i)))
+                if (! std::isfinite (hostBuffer.getSample (c, i)))
                 {
                     std::fprintf (stderr, "  first non-finite output: channel %d, sample %d\n", c, i);
                     return;

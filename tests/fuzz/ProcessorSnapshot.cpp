@@ -40,8 +40,8 @@ ProcessorSnapshot ProcessorSnapshot::of (KestraneAudioProcessor& processor)
 bool ProcessorSnapshot::isIdenticalTo (const ProcessorSnapshot& other) const
 {
     for (size_t i = 0; i < normalisedValues.size(); ++i)
-        if (!sameBits (normalisedValues[i], other.normalisedValues[i])
-            || !sameBits (plainValues[i], other.plainValues[i]))
+        if (! sameBits (normalisedValues[i], other.normalisedValues[i])
+            || ! sameBits (plainValues[i], other.plainValues[i]))
             return false;
 
     return presetName == other.presetName && editorWidth == other.editorWidth && editorHeight == other.editorHeight

@@ -48,7 +48,7 @@ std::vector<std::filesystem::path> collectInputs (int argc, char** argv)
 bool replay (const std::filesystem::path& file)
 {
     std::ifstream stream (file, std::ios::binary);
-    if (!stream)
+    if (! stream)
         return false;
 
     const std::vector<char> bytes ((std::istreambuf_iterator<char> (stream)), std::istreambuf_iterator<char>());
@@ -77,7 +77,7 @@ int main (int argc, char** argv)
     {
         std::printf ("replaying %s\n", file.string().c_str());
         std::fflush (stdout);
-        if (!replay (file))
+        if (! replay (file))
         {
             std::fprintf (stderr, "cannot read %s\n", file.string().c_str());
             return 1;

@@ -31,7 +31,7 @@ constexpr std::size_t headerSize = 8;
 // through the same checked XML reading the plug-in uses for outside data.
 std::unique_ptr<juce::XmlElement> acceptedRoot (const std::uint8_t* data, std::size_t size)
 {
-    if (size < headerSize + 1 || !std::equal (std::begin (magic), std::end (magic), data))
+    if (size < headerSize + 1 || ! std::equal (std::begin (magic), std::end (magic), data))
         return {};
 
     std::uint32_t lengthField = 0;
@@ -44,7 +44,7 @@ std::unique_ptr<juce::XmlElement> acceptedRoot (const std::uint8_t* data, std::s
 
     const auto available = std::min (static_cast<std::size_t> (length), size - headerSize);
     auto root = SafeXml::parse (reinterpret_cast<const char*> (data + headerSize), available);
-    if (root == nullptr || !root->getTagName().equalsIgnoreCase ("Parameters"))
+    if (root == nullptr || ! root->getTagName().equalsIgnoreCase ("Parameters"))
         return {};
 
     return root;
@@ -96,7 +96,7 @@ void checkAccepted (KestraneAudioProcessor& processor, const juce::XmlElement& r
     for (const auto& [id, param] : Params::AllParameters)
     {
         const auto index = static_cast<size_t> (id);
-        if (!namesParameter (tree, param.id.getParamID()))
+        if (! namesParameter (tree, param.id.getParamID()))
             KESTRANE_FUZZ_CHECK (after.normalisedValues[index] == before.normalisedValues[index],
                                  "a parameter the blob does not name keeps its value");
     }

@@ -6,7 +6,7 @@ namespace
     banner first in debug builds); fails the test if the tool fails. */
 juce::String runStateTool (const juce::StringArray& arguments)
 {
-    juce::StringArray command { KESTRANE_STATE_TOOL };
+    juce::StringArray command{ KESTRANE_STATE_TOOL };
     command.addArray (arguments);
 
     juce::ChildProcess tool;

@@ -42,12 +42,12 @@ bool runUntil (const std::function<bool()>& condition, int timeoutMilliseconds)
 
     const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMilliseconds);
 
-    while (!condition())
+    while (! condition())
     {
         if (juce::Time::getMillisecondCounter() >= end)
             return false;
 
-        if (!dispatchPending())
+        if (! dispatchPending())
             juce::Thread::sleep (1);
     }
 

@@ -7,7 +7,7 @@ namespace
     juce::Typeface::Ptr loadTypeface (const juce::File& file)
     {
         juce::MemoryBlock data;
-        if (!file.loadFileAsData (data) || data.isEmpty())
+        if (! file.loadFileAsData (data) || data.isEmpty())
             return nullptr;
         return juce::Typeface::createSystemTypefaceFor (data.getData(), data.getSize());
     }
@@ -127,14 +127,14 @@ void Canvas::addGrain (int amount, juce::uint32 seed)
 
 bool writePng (const juce::Image& image, const juce::File& file)
 {
-    if (!file.getParentDirectory().createDirectory())
+    if (! file.getParentDirectory().createDirectory())
         return false;
 
     juce::TemporaryFile temporary (file);
     {
         auto stream = temporary.getFile().createOutputStream();
         juce::PNGImageFormat png;
-        if (stream == nullptr || !png.writeImageToStream (image, *stream))
+        if (stream == nullptr || ! png.writeImageToStream (image, *stream))
             return false;
     }
     return temporary.overwriteTargetFileWithTemporary();

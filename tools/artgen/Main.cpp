@@ -44,14 +44,14 @@ int run (int argc, char* argv[])
         return fail ("unknown artwork '" + name + "'");
 
     const auto faces = ArtKit::Typefaces::loadFrom (fontFolder);
-    if (!faces.isComplete())
+    if (! faces.isComplete())
         return fail ("Manrope-Regular.ttf and Manrope-Bold.ttf not readable in '" + fontFolder.getFullPathName() + "'");
 
     const auto image = artwork->draw (faces);
-    if (!image.isValid())
+    if (! image.isValid())
         return fail ("drawing '" + name + "' failed");
 
-    if (!ArtKit::writePng (image, output))
+    if (! ArtKit::writePng (image, output))
         return fail ("cannot write '" + output.getFullPathName() + "'");
 
     return 0;

@@ -17,7 +17,7 @@ int main (int argc, char** argv)
 
     const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[1]));
 
-    if (!folder.createDirectory())
+    if (! folder.createDirectory())
     {
         std::cerr << "cannot create " << folder.getFullPathName() << "\n";
         return 1;
@@ -27,7 +27,7 @@ int main (int argc, char** argv)
     {
         const auto file = folder.getChildFile (FactoryPresetTable::fileNameOf (preset));
 
-        if (!FactoryPresetTable::createXml (preset)->writeTo (file))
+        if (! FactoryPresetTable::createXml (preset)->writeTo (file))
         {
             std::cerr << "cannot write " << file.getFullPathName() << "\n";
             return 1;

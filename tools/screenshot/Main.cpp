@@ -78,7 +78,7 @@ public:
     void initialise (const juce::String&) override
     {
         const auto parsed = parseOptions (getCommandLineParameterArray());
-        if (!parsed)
+        if (! parsed)
             return fail ("usage: KestraneScreenshot <output.png> [<Kestrane.vst3>] [--wait <milliseconds>]");
         options = *parsed;
 
@@ -111,7 +111,7 @@ public:
 private:
     static std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const juce::File& bundle, juce::String& error)
     {
-        if (!bundle.exists())
+        if (! bundle.exists())
         {
             error = "no plug-in at '" + bundle.getFullPathName() + "'";
             return nullptr;
@@ -144,7 +144,7 @@ private:
         auto* peer = window->getPeer();
         const auto area = window->getLocalArea (editor.get(), editor->getLocalBounds());
         const auto image = peer != nullptr ? captureWindowArea (*peer, area) : juce::Image();
-        if (!image.isValid())
+        if (! image.isValid())
             return fail ("could not read the window back from the display");
 
         options.output.getParentDirectory().createDirectory();
@@ -152,10 +152,10 @@ private:
         {
             auto stream = temporary.getFile().createOutputStream();
             juce::PNGImageFormat png;
-            if (stream == nullptr || !png.writeImageToStream (image, *stream))
+            if (stream == nullptr || ! png.writeImageToStream (image, *stream))
                 return fail ("cannot write '" + options.output.getFullPathName() + "'");
         }
-        if (!temporary.overwriteTargetFileWithTemporary())
+        if (! temporary.overwriteTargetFileWithTemporary())
             return fail ("cannot write '" + options.output.getFullPathName() + "'");
 
         std::cout << "KestraneScreenshot: " << image.getWidth() << " x " << image.getHeight() << " written to "
