@@ -91,18 +91,7 @@ void checkRoundTrip (KestraneAudioProcessor& processor, PresetManager& manager)
     const auto reloaded = ProcessorSnapshot::of (processor);
     KESTRANE_FUZZ_CHECK (reloaded.presetName == savedName, "a saved preset loads under its name");
 
-    for (const auto& entry : Params::AllParameters)
-    {
-        const auto index = static_cast<size_t> (entry.first);
-        // Values travel as decimal text of their plain value, so allow for rounding.
-        if (std::abs (reloaded.normalisedValues[index] - loaded.normalisedValues[index]) > 1.0e-5f)
-        {
-            std::fprintf (stderr, "%s: saved %.9g, loaded %.9g\n", entry.second.id.getParamID().toRawUTF8(),
-                          static_cast<double> (loaded.normalisedValues[index]),
-                          static_cast<double> (reloaded.normalisedValues[index]));
-            fail ("a saved parameter value loads unchanged", __FILE__, __LINE__);
-        }
-    }
+    loaded.checkSameValuesAs (reloaded, "a saved parameter value loads unchanged");
 }
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "FuzzSupport.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace KestraneFuzz
@@ -46,6 +47,22 @@ bool ProcessorSnapshot::isIdenticalTo (const ProcessorSnapshot& other) const
 
     return presetName == other.presetName && editorWidth == other.editorWidth && editorHeight == other.editorHeight
            && stateXml == other.stateXml;
+}
+
+void ProcessorSnapshot::checkSameValuesAs (const ProcessorSnapshot& other, const char* what) const
+{
+    for (const auto& entry : Params::AllParameters)
+    {
+        const auto index = static_cast<size_t> (entry.first);
+        // Values travel as decimal text of their plain value, so allow for rounding.
+        if (std::abs (other.normalisedValues[index] - normalisedValues[index]) > 1.0e-5f)
+        {
+            std::fprintf (stderr, "%s: expected %.9g, got %.9g\n", entry.second.id.getParamID().toRawUTF8(),
+                          static_cast<double> (normalisedValues[index]),
+                          static_cast<double> (other.normalisedValues[index]));
+            fail (what, __FILE__, __LINE__);
+        }
+    }
 }
 
 void applyBaseline (KestraneAudioProcessor& processor)

@@ -17,6 +17,11 @@ struct ProcessorSnapshot
     /** True when both hold the same bits everywhere (NaN equals NaN). */
     bool isIdenticalTo (const ProcessorSnapshot& other) const;
 
+    /** Fails the run, naming the parameter and the check, unless every
+        parameter of other is within the rounding that decimal text gives.
+    */
+    void checkSameValuesAs (const ProcessorSnapshot& other, const char* what) const;
+
     std::array<float, Params::numParameters> normalisedValues{};
     std::array<float, Params::numParameters> plainValues{};
     juce::String presetName;

@@ -140,18 +140,7 @@ void checkRoundTrip (KestraneAudioProcessor& processor)
                          "a saved editor size restores unchanged");
     KESTRANE_FUZZ_CHECK (restored.presetName == original.presetName, "a saved preset name restores unchanged");
 
-    for (const auto& entry : Params::AllParameters)
-    {
-        const auto index = static_cast<size_t> (entry.first);
-        // Values travel as decimal text of their plain value, so allow for rounding.
-        if (std::abs (restored.normalisedValues[index] - original.normalisedValues[index]) > 1.0e-5f)
-        {
-            std::fprintf (stderr, "%s: saved %.9g, restored %.9g\n", entry.second.id.getParamID().toRawUTF8(),
-                          static_cast<double> (original.normalisedValues[index]),
-                          static_cast<double> (restored.normalisedValues[index]));
-            fail ("a saved parameter value restores unchanged", __FILE__, __LINE__);
-        }
-    }
+    original.checkSameValuesAs (restored, "a saved parameter value restores unchanged");
 }
 } // namespace
 
