@@ -1,9 +1,11 @@
 #include "Compressor.h"
 
+#include "FastDecibels.h"
 #include "FiniteSamples.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 
 namespace
@@ -17,13 +19,27 @@ constexpr float ceilingDb = 800.0f;
 constexpr float lowPassHz = 20000.0f;
 constexpr double rmsWindowSeconds = 0.005;
 
-// 0 dB, the gain whenever nothing is reduced, is exactly 1 without a call to pow.
-float decibelsToGain (float db) noexcept
+// The linear gain of a gain in dB: exactly 0 at and below the floor. Both
+// sides of every select here are computed first, so that loops over these
+// functions vectorise.
+forcedinline float decibelsToGain (float db) noexcept
 {
-    if (db == 0.0f)
-        return 1.0f;
+    const float gain = FastDecibels::decibelsToGain (db);
+    return db > floorDb ? gain : 0.0f;
+}
 
-    return db > floorDb ? std::pow (10.0f, 0.05f * db) : 0.0f;
+// A linear level or gain in dB between the floor and the ceiling: the floor
+// for silence, negative and non-numeric values, the ceiling for infinity.
+forcedinline float gainToDecibels (float gain) noexcept
+{
+    // Anything this small is below the floor; keeping the argument above it
+    // keeps it a normal float.
+    constexpr float belowFloor = 1.0e-6f;
+
+    const float decibels = FastDecibels::gainToDecibels (std::max (gain, belowFloor));
+    const float limited = std::min (std::max (decibels, floorDb), ceilingDb);
+    const float finite = gain > 0.0f ? limited : floorDb;
+    return gain > std::numeric_limits<float>::max() ? ceilingDb : finite;
 }
 
 // One step of a one-pole follower: the difference in single precision, the
@@ -95,11 +111,8 @@ void Compressor::process (const juce::dsp::ProcessContextReplacing<float>& conte
     applySidechainFiltering (context, sidechainChannelA, sidechainChannelB);
     calculateRMS (numSamples);
 
-    const auto* levels = sidechainBuffer.getReadPointer (0);
     auto* gains = sidechainBuffer.getWritePointer (1);
-
-    for (size_t i = 0; i < static_cast<size_t> (numSamples); ++i)
-        processSingleChannelSample (i, levels, gains, gainStateDb);
+    processLevels (sidechainBuffer.getReadPointer (0), gains, numSamples);
 
     for (size_t channel = 0; channel < std::min<size_t> (numChannels, 2); ++channel)
         juce::FloatVectorOperations::multiply (block.getChannelPointer (channel), gains, numSamples);
@@ -197,31 +210,59 @@ void Compressor::calculateRMS (int numSamples) noexcept
     }
 }
 
-void Compressor::processSingleChannelSample (size_t i, const float* levels, float* gains, float& state) noexcept
+void Compressor::processLevels (const float* levels, float* gains, int numSamples) noexcept
 {
-    const float x = levels[i];
-    const float levelDb = x > 0.0f ? std::min (std::max (20.0f * std::log10 (x), floorDb), ceilingDb) : floorDb;
+    if (numSamples <= 0)
+        return;
 
-    const float overshoot = levelDb - thresholdDb;
-    float gainDb = 0.0f;
+    const auto count = static_cast<size_t> (numSamples);
 
-    if (overshoot <= -halfKneeDb)
-        gainDb = 0.0f;
-    else if (overshoot <= halfKneeDb)
-        gainDb = slope * 0.5f * (halfKneeDb + overshoot) * (halfKneeDb + overshoot) / kneeDb;
-    else
-        gainDb = slope * overshoot;
+    // The gain computer needs no state, so it runs as one vectorised pass
+    // (on copies of the settings, which the gains cannot overwrite).
+    const auto threshold = thresholdDb, s = slope, h = halfKneeDb, k = kneeDb;
+
+    for (size_t i = 0; i < count; ++i)
+    {
+        const float overshoot = gainToDecibels (levels[i]) - threshold;
+        const float inKnee = s * 0.5f * (h + overshoot) * (h + overshoot) / k;
+        const float aboveKnee = s * overshoot;
+        gains[i] = overshoot <= -h ? 0.0f : (overshoot <= h ? inKnee : aboveKnee);
+    }
 
     if (isOpto)
     {
-        gains[i] = optoStep (gainDb, state);
+        for (size_t i = 0; i < count; ++i)
+            gains[i] = decibelsToGain (gains[i]);
+
+        // Only the model itself runs sample by sample; its cell gain turns
+        // into the gain state and the linear gain afterwards.
+        for (size_t i = 0; i < count; ++i)
+            gains[i] = optoStep (gains[i]);
+
+        gainStateDb = gainToDecibels (gains[count - 1]);
+
+        for (size_t i = 0; i < count; ++i)
+            gains[i] = decibelsToGain (gainToDecibels (gains[i]));
+
         return;
     }
 
-    const float difference = gainDb - state;
-    const double coefficient = difference < 0.0f ? attackCoefficient : releaseCoefficient;
-    state = static_cast<float> (static_cast<double> (state) + static_cast<double> (difference) * coefficient);
-    gains[i] = decibelsToGain (state);
+    // The smoothing in dB is the only recursive step; the linear gains follow in a vectorised pass.
+    auto state = gainStateDb;
+    const auto attack = attackCoefficient, release = releaseCoefficient;
+
+    for (size_t i = 0; i < count; ++i)
+    {
+        const float difference = gains[i] - state;
+        const double coefficient = difference < 0.0f ? attack : release;
+        state = static_cast<float> (static_cast<double> (state) + static_cast<double> (difference) * coefficient);
+        gains[i] = state;
+    }
+
+    gainStateDb = state;
+
+    for (size_t i = 0; i < count; ++i)
+        gains[i] = decibelsToGain (gains[i]);
 }
 
 //==============================================================================
@@ -248,10 +289,8 @@ void Compressor::resetOpto() noexcept
     optoBlendFallCoefficient = coefficientFor (0.002);
 }
 
-float Compressor::optoStep (float gainDb, float& state) noexcept
+float Compressor::optoStep (float target) noexcept
 {
-    const float target = decibelsToGain (gainDb);
-
     // The slow memory moves first: the recovery limit uses its new value.
     optoSlowMemory =
         follow (optoSlowMemory, target, optoSlowMemory <= target ? optoSlowRiseCoefficient : optoSlowFallCoefficient);
@@ -300,12 +339,5 @@ float Compressor::optoStep (float gainDb, float& state) noexcept
         optoCellGain = follow (optoCellGain, std::min (optoRecoveryLimit, target), optoReleaseCoefficient);
     }
 
-    if (optoCellGain > 0.0f)
-    {
-        state = std::max (20.0f * std::log10 (optoCellGain), floorDb);
-        return decibelsToGain (state);
-    }
-
-    state = floorDb;
-    return 0.0f;
+    return optoCellGain;
 }

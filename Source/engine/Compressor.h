@@ -37,13 +37,12 @@ public:
     */
     void process (const juce::dsp::ProcessContextReplacing<float>& context) noexcept;
 
-    /** One sample of the gain computer and the selected smoothing: turns the
-        detector level of sample i into its linear gain in gains[i], updating
-        the smoothed gain state in dB (and the Opto model while "Opto" is
-        selected). process() runs it for every sample with the compressor's
-        own state.
+    /** The gain computer and the selected smoothing: turns numSamples
+        detector levels into linear gains, carrying the smoothed gain state in
+        dB on (and the Opto model while "Opto" is selected). process() runs it
+        over the block's detector; levels and gains must not overlap.
     */
-    void processSingleChannelSample (size_t i, const float* levels, float* gains, float& state) noexcept;
+    void processLevels (const float* levels, float* gains, int numSamples) noexcept;
 
     //==============================================================================
     /** The linear gain of every sample of the last block (channel 0). */
@@ -77,7 +76,8 @@ private:
                                   size_t channelB) noexcept;
     void calculateRMS (int numSamples) noexcept;
     void resetOpto() noexcept;
-    float optoStep (float gainDb, float& state) noexcept;
+    /** One sample of the Opto model: moves its state for the target gain and returns the cell gain. */
+    float optoStep (float target) noexcept;
 
     double sampleRate = 0.0;
     float thresholdDb = -10.0f;

@@ -45,12 +45,13 @@ struct LevelDriver
     {
         float gain = 1.0f;
         for (int n = 0; n < numSamples; ++n)
-            compressor.processSingleChannelSample (0, &level, &gain, state);
+            compressor.processLevels (&level, &gain, 1);
         return gain;
     }
 
+    float state() const { return compressor.getGainStateDb(); }
+
     Compressor compressor;
-    float state = 0.0f;
 };
 
 // A four-channel work block: main signal in 0-1, side-chain in 2-3.
@@ -119,7 +120,7 @@ TEST (Compressor, GainComputerFollowsThresholdRatioAndKnee)
         LevelDriver driver (s);
 
         const auto gain = driver.run (dbToGain (c.levelDb), 1);
-        EXPECT_NEAR (driver.state, c.expectedGainDb, 1.0e-4f);
+        EXPECT_NEAR (driver.state(), c.expectedGainDb, 1.0e-4f);
         EXPECT_NEAR (gain, dbToGain (c.expectedGainDb), 1.0e-5f);
     }
 }
@@ -135,7 +136,7 @@ TEST (Compressor, SilentNegativeOrNonNumericLevelsGiveNoReduction)
     {
         LevelDriver driver (s);
         EXPECT_EQ (driver.run (level, 10), 1.0f);
-        EXPECT_EQ (driver.state, 0.0f);
+        EXPECT_EQ (driver.state(), 0.0f);
     }
 }
 
@@ -180,15 +181,15 @@ TEST (Compressor, DigitalGainApproachesTargetWithAttackAndReturnsWithRelease)
     for (int n = 1; n <= 2000; ++n)
     {
         driver.run (dbToGain (-10.0f), 1);
-        EXPECT_LE (driver.state, previous);
-        EXPECT_GE (driver.state, target - 1.0e-4f);
-        previous = driver.state;
+        EXPECT_LE (driver.state(), previous);
+        EXPECT_GE (driver.state(), target - 1.0e-4f);
+        previous = driver.state();
     }
-    EXPECT_NEAR (driver.state, target * (1.0 - std::pow (1.0 - attack, 2000.0)), 1.0e-3);
+    EXPECT_NEAR (driver.state(), target * (1.0 - std::pow (1.0 - attack, 2000.0)), 1.0e-3);
 
-    const auto reduced = driver.state;
+    const auto reduced = driver.state();
     driver.run (0.0f, 5000);
-    EXPECT_NEAR (driver.state, reduced * std::pow (1.0 - release, 5000.0), 1.0e-3);
+    EXPECT_NEAR (driver.state(), reduced * std::pow (1.0 - release, 5000.0), 1.0e-3);
 }
 
 TEST (Compressor, RmsWindowIsFiveMillisecondsTruncated)
@@ -306,7 +307,7 @@ TEST (CompressorOpto, AttackTrajectoryAt48kHz)
             EXPECT_NEAR (driver.compressor.getOptoState().attackBlend, 1.0f, 1.0e-3f);
     }
 
-    EXPECT_NEAR (driver.state, -7.5f, 0.01f);
+    EXPECT_NEAR (driver.state(), -7.5f, 0.01f);
 }
 
 TEST (CompressorOpto, RecoveryAfterOneSecondOfReduction)
@@ -348,7 +349,7 @@ TEST (CompressorOpto, ZeroTargetClosesTheCellAtOnce)
 
     EXPECT_EQ (driver.run (1000.0f, 1), 0.0f);
     EXPECT_EQ (driver.compressor.getOptoState().cellGain, 0.0f);
-    EXPECT_EQ (driver.state, -100.0f);
+    EXPECT_EQ (driver.state(), -100.0f);
 }
 
 TEST (CompressorOpto, AttackAndReleaseTimesHaveNoEffect)
@@ -585,8 +586,7 @@ TEST (Compressor, ExtremeFiniteBurstRecovers)
 
 namespace
 {
-// The Opto step written out plainly, every power computed on every sample:
-// what the compressor's own step must equal bit for bit.
+// The Opto step written out plainly, every power computed on every sample.
 struct PlainOpto
 {
     static double coefficientFor (double seconds) { return 1.0 - std::pow (0.05, 1.0 / (seconds * rate)); }
@@ -637,36 +637,95 @@ struct PlainOpto
 
     float slow = 1.0f, recovery = 1.0f, memory = 1.0f, cell = 1.0f, blend = 0.0f, stateDb = 0.0f;
 };
+
+// The gain computer written out plainly, with the standard library's logarithm.
+float plainGainDb (const Settings& s, float level)
+{
+    const float levelDb = level > 0.0f ? std::max (20.0f * std::log10 (level), -100.0f) : -100.0f;
+    const float overshoot = levelDb - s.thresholdDb;
+    const float slope = 1.0f / s.ratio + (-1.0f);
+    const float h = s.kneeDb * 0.5f;
+
+    if (overshoot <= -h)
+        return 0.0f;
+    if (overshoot <= h)
+        return slope * 0.5f * (h + overshoot) * (h + overshoot) / s.kneeDb;
+    return slope * overshoot;
+}
+
+// The Digital smoothing written out plainly.
+struct PlainDigital
+{
+    explicit PlainDigital (const Settings& s)
+        : attack (1.0 - std::exp (-1.0 / (static_cast<double> (s.attack) * rate)))
+        , release (1.0 - std::exp (-1.0 / (static_cast<double> (s.release) * rate)))
+    {
+    }
+
+    float step (float gainDb)
+    {
+        const float difference = gainDb - stateDb;
+        stateDb = static_cast<float> (static_cast<double> (stateDb)
+                                      + static_cast<double> (difference) * (difference < 0.0f ? attack : release));
+        return PlainOpto::toGain (stateDb);
+    }
+
+    double attack, release;
+    float stateDb = 0.0f;
+};
 } // namespace
 
-// Over levels that jump between silence, the knee and deep compression, and
-// hold long enough for attacks and releases to run, the Opto step gives the
-// plain formula's gain and state exactly.
-TEST (CompressorOpto, EqualsThePlainFormulaBitForBit)
+// The gain path computes its logarithms and powers of ten with its own
+// vectorisable approximations. Against the plain steps above, with the
+// standard library's on every sample, over levels that jump between silence,
+// the knee and deep compression and hold long enough for attacks and releases
+// to run, in blocks of changing length, both characters stay within a
+// hundred-thousandth of a dB in gain and gain state.
+TEST (CompressorGainPath, StaysWithinAHundredThousandthOfADecibelOfThePlainSteps)
 {
-    Settings s;
-    s.opto = true;
-    s.kneeDb = 0.0f; // a hard knee, so the gain computer below is the plain one
-    LevelDriver driver (s);
-    PlainOpto plain;
-
-    juce::Random random (77);
-    float level = 0.0f;
-
-    for (int n = 0; n < 20 * static_cast<int> (rate); ++n)
+    for (const bool opto : { false, true })
     {
-        if (n % 2000 == 0)
-            level = random.nextBool() ? 0.0f : std::pow (10.0f, -3.0f * random.nextFloat());
+        SCOPED_TRACE (opto ? "Opto" : "Digital");
+        Settings s;
+        s.opto = opto;
+        LevelDriver driver (s);
+        PlainOpto plainOpto;
+        PlainDigital plainDigital (s);
 
-        const float levelDb = level > 0.0f ? std::max (20.0f * std::log10 (level), -100.0f) : -100.0f;
-        const float overshoot = levelDb - s.thresholdDb;
-        const float gainDb = overshoot > 0.0f ? (1.0f / s.ratio + (-1.0f)) * overshoot : 0.0f;
+        juce::Random random (77);
+        std::vector<float> levels, gains;
+        float level = 0.0f;
+        double worstDb = 0.0;
 
-        float gain = 0.0f;
-        driver.compressor.processSingleChannelSample (0, &level, &gain, driver.state);
-        const float expected = plain.step (gainDb);
+        for (int n = 0; n < 20 * static_cast<int> (rate);)
+        {
+            const auto blockSize = 1 + random.nextInt (700);
+            levels.resize (static_cast<size_t> (blockSize));
+            gains.resize (levels.size());
 
-        ASSERT_EQ (gain, expected) << "sample " << n;
-        ASSERT_EQ (driver.state, plain.stateDb) << "sample " << n;
+            for (auto& l : levels)
+            {
+                if (n++ % 2000 == 0)
+                    level = random.nextBool() ? 0.0f : std::pow (10.0f, -3.0f * random.nextFloat());
+                l = level;
+            }
+
+            driver.compressor.processLevels (levels.data(), gains.data(), blockSize);
+
+            for (size_t i = 0; i < levels.size(); ++i)
+            {
+                const auto gainDb = plainGainDb (s, levels[i]);
+                const auto expected = opto ? plainOpto.step (gainDb) : plainDigital.step (gainDb);
+                ASSERT_EQ (gains[i] > 0.0f, expected > 0.0f);
+                if (expected > 0.0f)
+                    worstDb =
+                        std::max (worstDb, std::abs ((double) gainToDb (gains[i]) - (double) gainToDb (expected)));
+            }
+
+            const auto expectedState = opto ? plainOpto.stateDb : plainDigital.stateDb;
+            ASSERT_NEAR (driver.state(), expectedState, 1.0e-5f);
+        }
+
+        EXPECT_LT (worstDb, 1.0e-5);
     }
 }
