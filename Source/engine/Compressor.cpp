@@ -4,9 +4,9 @@
 #include "FiniteSamples.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
-#include <numeric>
 
 namespace
 {
@@ -40,6 +40,20 @@ forcedinline float gainToDecibels (float gain) noexcept
     const float limited = std::min (std::max (decibels, floorDb), ceilingDb);
     const float finite = gain > 0.0f ? limited : floorDb;
     return gain > std::numeric_limits<float>::max() ? ceilingDb : finite;
+}
+
+// The sum of a window of squares, in double precision; four partial sums
+// keep the additions from waiting on each other.
+float sumOfWindow (const float* squares, int window) noexcept
+{
+    std::array<double, 4> partial{};
+    int j = 0;
+    for (; j + 4 <= window; j += 4)
+        for (size_t k = 0; k < partial.size(); ++k)
+            partial[k] += static_cast<double> (squares[j + static_cast<int> (k)]);
+    for (; j < window; ++j)
+        partial[0] += static_cast<double> (squares[j]);
+    return static_cast<float> ((partial[0] + partial[1]) + (partial[2] + partial[3]));
 }
 
 // One step of a one-pole follower: the difference in single precision, the
@@ -187,30 +201,40 @@ void Compressor::calculateRMS (int numSamples) noexcept
     auto* squares = rmsBuffer.getWritePointer (0);
 
     // An index left from a longer window comes into range as the modulo of
-    // its next step would bring it; from there a compare wraps it.
-    rmsWriteIndex %= window;
+    // its next step would bring it; from there a compare wraps it. Sum and
+    // index are worked on as locals, which the stores to the ring cannot
+    // overwrite, so they stay in registers.
+    auto index = rmsWriteIndex % window;
+    auto sum = rmsSum;
 
     for (int j = 0; j < numSamples; ++j)
     {
         const float square = x[j] * x[j];
-        if (++rmsWriteIndex == window)
-            rmsWriteIndex = 0;
-        rmsSum = (rmsSum - squares[rmsWriteIndex]) + square;
-        squares[rmsWriteIndex] = square;
+        if (++index == window)
+            index = 0;
+        sum = (sum - squares[index]) + square;
+        squares[index] = square;
 
         // The running sum keeps the rounding of every step, which adds up
         // without limit over a long session (after an hour of programme,
         // silence would read about -50 dB) and keeps an overflowing square
         // in the sum for good. Summing the window afresh once per pass
         // bounds both to a single window.
-        if (rmsWriteIndex == window - 1)
-            rmsSum = static_cast<float> (std::accumulate (squares, squares + window, 0.0));
+        if (index == window - 1)
+            sum = sumOfWindow (squares, window);
 
-        x[j] = std::sqrt (rmsSum / windowLength);
+        x[j] = sum;
     }
+
+    rmsWriteIndex = index;
+    rmsSum = sum;
+
+    // The square roots need no state, so they follow in a vectorised pass.
+    for (int j = 0; j < numSamples; ++j)
+        x[j] = std::sqrt (x[j] / windowLength);
 }
 
-void Compressor::processLevels (const float* levels, float* gains, int numSamples) noexcept
+void Compressor::processLevels (const float* __restrict levels, float* __restrict gains, int numSamples) noexcept
 {
     if (numSamples <= 0)
         return;
@@ -253,9 +277,15 @@ void Compressor::processLevels (const float* levels, float* gains, int numSample
 
     for (size_t i = 0; i < count; ++i)
     {
+        // The attack coefficient applies while the difference is negative,
+        // the release coefficient otherwise. Split into its negative and its
+        // positive part, the difference gives the same product (the other
+        // part adds an exact zero) without a branch, which a settled gain,
+        // whose difference keeps changing sign, would mispredict.
         const float difference = gains[i] - state;
-        const double coefficient = difference < 0.0f ? attack : release;
-        state = static_cast<float> (static_cast<double> (state) + static_cast<double> (difference) * coefficient);
+        const double change = static_cast<double> (std::min (difference, 0.0f)) * attack
+                              + static_cast<double> (std::max (difference, 0.0f)) * release;
+        state = static_cast<float> (static_cast<double> (state) + change);
         gains[i] = state;
     }
 

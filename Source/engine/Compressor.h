@@ -42,7 +42,7 @@ public:
         dB on (and the Opto model while "Opto" is selected). process() runs it
         over the block's detector; levels and gains must not overlap.
     */
-    void processLevels (const float* levels, float* gains, int numSamples) noexcept;
+    void processLevels (const float* __restrict levels, float* __restrict gains, int numSamples) noexcept;
 
     //==============================================================================
     /** The linear gain of every sample of the last block (channel 0). */
