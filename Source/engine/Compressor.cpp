@@ -234,7 +234,7 @@ void Compressor::calculateRMS (int numSamples) noexcept
         x[j] = std::sqrt (x[j] / windowLength);
 }
 
-void Compressor::processLevels (const float* __restrict levels, float* __restrict gains, int numSamples) noexcept
+void Compressor::processLevels (const float* levels, float* gains, int numSamples) noexcept
 {
     if (numSamples <= 0)
         return;
@@ -259,9 +259,22 @@ void Compressor::processLevels (const float* __restrict levels, float* __restric
             gains[i] = decibelsToGain (gains[i]);
 
         // Only the model itself runs sample by sample; its cell gain turns
-        // into the gain state and the linear gain afterwards.
+        // into the gain state and the linear gain afterwards. The model's
+        // values are worked on as a local copy, which the stores to the gains
+        // cannot overwrite, so they stay in registers.
+        OptoModel model{ optoSlowMemory,  optoRecoveryLimit,     optoAttackMemory, optoCellGain,
+                         optoAttackBlend, optoPoleAttackSeconds, optoAttackPole };
+
         for (size_t i = 0; i < count; ++i)
-            gains[i] = optoStep (gains[i]);
+            gains[i] = optoStep (model, gains[i]);
+
+        optoSlowMemory = model.slowMemory;
+        optoRecoveryLimit = model.recoveryLimit;
+        optoAttackMemory = model.attackMemory;
+        optoCellGain = model.cellGain;
+        optoAttackBlend = model.attackBlend;
+        optoPoleAttackSeconds = model.poleAttackSeconds;
+        optoAttackPole = model.attackPole;
 
         gainStateDb = gainToDecibels (gains[count - 1]);
 
@@ -319,23 +332,22 @@ void Compressor::resetOpto() noexcept
     optoBlendFallCoefficient = coefficientFor (0.002);
 }
 
-float Compressor::optoStep (float target) noexcept
+float Compressor::optoStep (OptoModel& m, float target) const noexcept
 {
     // The slow memory moves first: the recovery limit uses its new value.
-    optoSlowMemory =
-        follow (optoSlowMemory, target, optoSlowMemory <= target ? optoSlowRiseCoefficient : optoSlowFallCoefficient);
-    optoSlowMemory = std::max (0.7f, optoSlowMemory);
+    m.slowMemory =
+        follow (m.slowMemory, target, m.slowMemory <= target ? optoSlowRiseCoefficient : optoSlowFallCoefficient);
+    m.slowMemory = std::max (0.7f, m.slowMemory);
 
-    const float recoveryTarget = target < optoRecoveryLimit ? target : std::min (optoSlowMemory, target);
-    optoRecoveryLimit =
-        follow (optoRecoveryLimit, recoveryTarget,
-                optoRecoveryLimit <= target ? optoRecoveryRiseCoefficient : optoRecoveryFallCoefficient);
-    optoRecoveryLimit = std::max (0.4f, optoRecoveryLimit);
+    const float recoveryTarget = target < m.recoveryLimit ? target : std::min (m.slowMemory, target);
+    m.recoveryLimit = follow (m.recoveryLimit, recoveryTarget,
+                              m.recoveryLimit <= target ? optoRecoveryRiseCoefficient : optoRecoveryFallCoefficient);
+    m.recoveryLimit = std::max (0.4f, m.recoveryLimit);
 
     // The attack memory and the cell decide with the cell gain of the previous sample.
-    const float previousCell = optoCellGain;
-    optoAttackMemory = follow (optoAttackMemory, target,
-                               previousCell <= target ? optoMemoryIdleCoefficient : optoMemoryActiveCoefficient);
+    const float previousCell = m.cellGain;
+    m.attackMemory = follow (m.attackMemory, target,
+                             previousCell <= target ? optoMemoryIdleCoefficient : optoMemoryActiveCoefficient);
 
     const float limit = 12.0f * target;
 
@@ -343,31 +355,31 @@ float Compressor::optoStep (float target) noexcept
     {
         // Attack time between 21 ms (attack memory at or below 0.65) and 70 ms
         // (attack memory 1); only the attack uses it.
-        const float attackSeconds = std::max ((optoAttackMemory - 0.5f) * 2.0f, 0.3f) * 70.0f / 1000.0f;
+        const float attackSeconds = std::max ((m.attackMemory - 0.5f) * 2.0f, 0.3f) * 70.0f / 1000.0f;
 
         // The attack time often repeats from sample to sample (always at its
         // 21 ms floor), so the pole is recomputed only when it changes.
-        if (attackSeconds != optoPoleAttackSeconds)
+        if (attackSeconds != m.poleAttackSeconds)
         {
-            optoPoleAttackSeconds = attackSeconds;
-            optoAttackPole = std::pow (0.05, 1.0 / (static_cast<double> (attackSeconds) * sampleRate));
+            m.poleAttackSeconds = attackSeconds;
+            m.attackPole = std::pow (0.05, 1.0 / (static_cast<double> (attackSeconds) * sampleRate));
         }
 
-        const double attackPole = optoAttackPole;
+        const double attackPole = m.attackPole;
 
         if (previousCell > target + 0.0001f)
-            optoAttackBlend = follow (optoAttackBlend, 1.0f, optoBlendRiseCoefficient);
+            m.attackBlend = follow (m.attackBlend, 1.0f, optoBlendRiseCoefficient);
 
         const auto next = static_cast<float> (static_cast<double> (previousCell)
                                               + static_cast<double> (target - previousCell)
-                                                    * ((1.0 - attackPole) * static_cast<double> (optoAttackBlend)));
-        optoCellGain = next >= limit ? limit : next;
+                                                    * ((1.0 - attackPole) * static_cast<double> (m.attackBlend)));
+        m.cellGain = next >= limit ? limit : next;
     }
     else
     {
-        optoAttackBlend = follow (optoAttackBlend, 0.0f, optoBlendFallCoefficient);
-        optoCellGain = follow (optoCellGain, std::min (optoRecoveryLimit, target), optoReleaseCoefficient);
+        m.attackBlend = follow (m.attackBlend, 0.0f, optoBlendFallCoefficient);
+        m.cellGain = follow (m.cellGain, std::min (m.recoveryLimit, target), optoReleaseCoefficient);
     }
 
-    return optoCellGain;
+    return m.cellGain;
 }

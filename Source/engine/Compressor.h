@@ -42,7 +42,7 @@ public:
         dB on (and the Opto model while "Opto" is selected). process() runs it
         over the block's detector; levels and gains must not overlap.
     */
-    void processLevels (const float* __restrict levels, float* __restrict gains, int numSamples) noexcept;
+    void processLevels (const float* levels, float* gains, int numSamples) noexcept;
 
     //==============================================================================
     /** The linear gain of every sample of the last block (channel 0). */
@@ -76,8 +76,16 @@ private:
                                   size_t channelB) noexcept;
     void calculateRMS (int numSamples) noexcept;
     void resetOpto() noexcept;
-    /** One sample of the Opto model: moves its state for the target gain and returns the cell gain. */
-    float optoStep (float target) noexcept;
+    // The Opto model's running values: its five state values and the cached attack pole.
+    struct OptoModel
+    {
+        float slowMemory, recoveryLimit, attackMemory, cellGain, attackBlend;
+        float poleAttackSeconds;
+        double attackPole;
+    };
+
+    /** One sample of the Opto model: moves its values for the target gain and returns the cell gain. */
+    float optoStep (OptoModel& model, float target) const noexcept;
 
     double sampleRate = 0.0;
     float thresholdDb = -10.0f;

@@ -44,7 +44,7 @@ private:
     // to plain scalar code on a target without vector registers.
     using Frame = float __attribute__ ((vector_size (4 * sizeof (float))));
 
+    // The last five input frames, oldest first.
     std::array<Frame, historySize> history{};
     double subSamplePosition = 1.0;
-    int historyIndex = 0;
 };
