@@ -76,6 +76,7 @@ private:
                                   size_t channelB) noexcept;
     void calculateRMS (int numSamples) noexcept;
     void resetOpto() noexcept;
+
     // The Opto model's running values: its five state values and the cached attack pole.
     struct OptoModel
     {
