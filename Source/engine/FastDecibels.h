@@ -8,9 +8,8 @@
 
     Both are branch-free sequences of float and 32-bit integer operations, so
     a loop over them vectorises; the standard library's log10f and powf are
-    calls that no compiler vectorises, and they were about a third of the
-    compressor's time. Neither depends on the platform's maths library, so
-    every build computes the same values.
+    library calls that keep such a loop scalar, and they were about a third of
+    the compressor's time. Neither depends on the platform's maths library.
 
     Accuracy: each result is within 2 units in the last place of the exact
     value rounded to a float (tested over dense sweeps of their ranges), so
