@@ -30,35 +30,50 @@ namespace
 
         return text.getDoubleValue();
     }
+
+    // Gives every parameter that the new tree has no "PARAM" child for a copy of
+    // its current child, so that replacing the state keeps that parameter's
+    // value (the framework would otherwise reset it to its default).
+    void keepValuesOfUnnamedParameters (juce::AudioProcessorValueTreeState& apvts, juce::ValueTree& newState)
+    {
+        static const juce::Identifier idProperty{ "id" };
+
+        // copyState writes every parameter's current value into its child first.
+        for (const auto& child : apvts.copyState())
+        {
+            const auto id = child.getProperty (idProperty);
+            if (apvts.getParameter (id.toString()) != nullptr
+                && ! newState.getChildWithProperty (idProperty, id).isValid())
+                newState.appendChild (child.createCopy(), nullptr);
+        }
+    }
+
+    // Reads the "value" of every child that names a parameter as a number, so
+    // the framework is handed numbers, never text from outside. A value that is
+    // not a number, or whose exponent is too long to read safely, is removed,
+    // so that parameter takes its default value.
+    void readValues (const juce::AudioProcessorValueTreeState& apvts, juce::ValueTree& newState)
+    {
+        static const juce::Identifier idProperty{ "id" };
+        static const juce::Identifier valueProperty{ "value" };
+
+        for (auto child : newState)
+        {
+            if (! child.hasProperty (valueProperty) || apvts.getParameter (child[idProperty].toString()) == nullptr)
+                continue;
+
+            if (const auto value = readNumber (child[valueProperty].toString()); std::isnan (value))
+                child.removeProperty (valueProperty, nullptr);
+            else
+                child.setProperty (valueProperty, value, nullptr);
+        }
+    }
 } // namespace
 
-void keepValuesOfUnnamedParameters (juce::AudioProcessorValueTreeState& apvts, juce::ValueTree& newState)
+void replace (juce::AudioProcessorValueTreeState& apvts, juce::ValueTree newState)
 {
-    static const juce::Identifier idProperty{ "id" };
-
-    // copyState writes every parameter's current value into its child first.
-    for (const auto& child : apvts.copyState())
-    {
-        const auto id = child.getProperty (idProperty);
-        if (apvts.getParameter (id.toString()) != nullptr && ! newState.getChildWithProperty (idProperty, id).isValid())
-            newState.appendChild (child.createCopy(), nullptr);
-    }
-}
-
-void readValues (const juce::AudioProcessorValueTreeState& apvts, juce::ValueTree& newState)
-{
-    static const juce::Identifier idProperty{ "id" };
-    static const juce::Identifier valueProperty{ "value" };
-
-    for (auto child : newState)
-    {
-        if (! child.hasProperty (valueProperty) || apvts.getParameter (child[idProperty].toString()) == nullptr)
-            continue;
-
-        if (const auto value = readNumber (child[valueProperty].toString()); std::isnan (value))
-            child.removeProperty (valueProperty, nullptr);
-        else
-            child.setProperty (valueProperty, value, nullptr);
-    }
+    readValues (apvts, newState);
+    keepValuesOfUnnamedParameters (apvts, newState);
+    apvts.replaceState (newState);
 }
 } // namespace ParameterState

@@ -5,17 +5,12 @@
 /** Helpers for replacing the parameter state tree as a whole. */
 namespace ParameterState
 {
-/** Gives every parameter that the new tree has no "PARAM" child for a copy of
-    its current child, so that replacing the state keeps that parameter's value
-    (the framework would otherwise reset it to its default).
+/** Replaces the parameter state by the new tree, which comes from outside (a
+    saved state or a preset file). Every "value" that names a parameter is read
+    as a number first; one that is not a number, or whose exponent is too long
+    to read safely, is removed, so that parameter takes its default. A
+    parameter the tree has no "PARAM" child for keeps its current value (the
+    framework alone would reset it to its default).
 */
-void keepValuesOfUnnamedParameters (juce::AudioProcessorValueTreeState& apvts, juce::ValueTree& newState);
-
-/** Reads the "value" of every child of the new tree that names a parameter as
-    a number, so the framework is handed numbers, never text from outside. A
-    value that is not a number (NaN), or whose exponent is too long for the
-    framework's conversion to read safely, is removed, so that parameter takes
-    its default value.
-*/
-void readValues (const juce::AudioProcessorValueTreeState& apvts, juce::ValueTree& newState);
+void replace (juce::AudioProcessorValueTreeState& apvts, juce::ValueTree newState);
 } // namespace ParameterState

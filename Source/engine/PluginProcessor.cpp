@@ -301,9 +301,7 @@ void KestraneAudioProcessor::setStateInformation (const void* data, int sizeInBy
     auto tree = juce::ValueTree::fromXml (*xml);
     editorWidth = StateRestore::readStoredSize (tree.getProperty (widthStateId));
     editorHeight = StateRestore::readStoredSize (tree.getProperty (heightStateId));
-    ParameterState::readValues (apvts, tree);
-    ParameterState::keepValuesOfUnnamedParameters (apvts, tree);
-    apvts.replaceState (tree);
+    ParameterState::replace (apvts, tree);
 }
 
 //==============================================================================

@@ -176,9 +176,7 @@ void PresetManager::loadPreset (const juce::String& presetName)
     // The new state keeps its own type whatever the file's root is called.
     auto newState = apvts.state.createCopy();
     newState.copyPropertiesAndChildrenFrom (juce::ValueTree::fromXml (*xml), nullptr);
-    ParameterState::readValues (apvts, newState);
-    ParameterState::keepValuesOfUnnamedParameters (apvts, newState);
-    apvts.replaceState (newState);
+    ParameterState::replace (apvts, newState);
 
     // replaceState re-bound currentPreset, so this names the new state; the
     // file's own "presetName" gives way to its file name.
