@@ -262,8 +262,7 @@ void Compressor::processLevels (const float* levels, float* gains, int numSample
         // into the gain state and the linear gain afterwards. The model's
         // values are worked on as a local copy, which the stores to the gains
         // cannot overwrite, so they stay in registers.
-        OptoModel model{ optoSlowMemory,  optoRecoveryLimit,     optoAttackMemory, optoCellGain,
-                         optoAttackBlend, optoPoleAttackSeconds, optoAttackPole };
+        OptoModel model{ getOptoState(), optoPoleAttackSeconds, optoAttackPole };
 
         for (size_t i = 0; i < count; ++i)
             gains[i] = optoStep (model, gains[i]);

@@ -78,9 +78,8 @@ private:
     void resetOpto() noexcept;
 
     // The Opto model's running values: its five state values and the cached attack pole.
-    struct OptoModel
+    struct OptoModel : OptoState
     {
-        float slowMemory, recoveryLimit, attackMemory, cellGain, attackBlend;
         float poleAttackSeconds;
         double attackPole;
     };
