@@ -107,206 +107,6 @@ void Compressor::updateParameters (float newThresholdDb, float newRatio, float a
     filter.setHighPassFrequency (sidechainHighPassHz);
     filter.setLowPassFrequency (lowPassHz);
 }
-
-void Compressor::process (const juce::dsp::ProcessContextReplacing<float>& context) noexcept
-{
-    const auto& block = context.getOutputBlock();
-    const auto numChannels = block.getNumChannels();
-    const auto numSamples = static_cast<int> (block.getNumSamples());
-
-    if (numChannels == 0 || numSamples == 0)
-        return;
-
-    sidechainChannelA = numChannels > 3 ? 2 : 0;
-    sidechainChannelB = numChannels > 3 ? 3 : 1;
-
-    sidechainBuffer.setSize (2, numSamples, false, false, true);
-
-    applySidechainFiltering (context, sidechainChannelA, sidechainChannelB);
-    calculateRMS (numSamples);
-
-    auto* gains = sidechainBuffer.getWritePointer (1);
-    processLevels (sidechainBuffer.getReadPointer (0), gains, numSamples);
-
-    for (size_t channel = 0; channel < std::min<size_t> (numChannels, 2); ++channel)
-        juce::FloatVectorOperations::multiply (block.getChannelPointer (channel), gains, numSamples);
-
-    // Only a host that breaks its promised maximum block size gets here.
-    if (gainBuffer.getNumSamples() < numSamples)
-        gainBuffer.setSize (1, numSamples, false, false, true);
-
-    gainBuffer.copyFrom (0, 0, gains, numSamples);
-}
-
-//==============================================================================
-void Compressor::resetRMSCalculationBuffers (bool avoidReallocating)
-{
-    if (rmsBuffer.getNumChannels() == 1 && rmsBuffer.getNumSamples() == rmsWindowSamples)
-        return;
-
-    // The write index keeps its value; the modulo of the next square brings it into range.
-    rmsBuffer.setSize (1, rmsWindowSamples, false, false, avoidReallocating);
-    rmsBuffer.clear();
-    rmsSum = 0.0f;
-}
-
-void Compressor::applySidechainFiltering (const juce::dsp::ProcessContextReplacing<float>& context, size_t channelA,
-                                          size_t channelB) noexcept
-{
-    const auto& block = context.getInputBlock();
-    const auto numSamples = static_cast<int> (block.getNumSamples());
-    const auto lastChannel = block.getNumChannels() - 1;
-
-    sidechainBuffer.copyFrom (0, 0, block.getChannelPointer (std::min (channelA, lastChannel)), numSamples);
-    sidechainBuffer.copyFrom (1, 0, block.getChannelPointer (std::min (channelB, lastChannel)), numSamples);
-
-    auto* a = sidechainBuffer.getWritePointer (0);
-    auto* b = sidechainBuffer.getWritePointer (1);
-
-    // A non-finite sample would stay in the filter memories for good.
-    FiniteSamples::replaceNonFinite (a, numSamples);
-    FiniteSamples::replaceNonFinite (b, numSamples);
-
-    filter.advanceFrequencies (numSamples);
-
-    juce::dsp::AudioBlock<float> sidechainBlock (sidechainBuffer);
-    filter.process (juce::dsp::ProcessContextReplacing<float> (sidechainBlock));
-
-    // Once a filter overflows, every later output is non-finite, so the last
-    // sample tells; the filters then restart from silence.
-    if (! FiniteSamples::isFinite (a[numSamples - 1]) || ! FiniteSamples::isFinite (b[numSamples - 1]))
-    {
-        filter.resetFilterMemories();
-        FiniteSamples::replaceNonFinite (a, numSamples);
-        FiniteSamples::replaceNonFinite (b, numSamples);
-    }
-
-    juce::FloatVectorOperations::abs (a, a, numSamples);
-    juce::FloatVectorOperations::abs (b, b, numSamples);
-    juce::FloatVectorOperations::max (a, a, b, numSamples);
-}
-
-void Compressor::calculateRMS (int numSamples) noexcept
-{
-    resetRMSCalculationBuffers (true);
-
-    // Below 200 Hz the window holds no sample; the level is then the
-    // rectified sample itself, the RMS over a single sample.
-    const auto window = rmsWindowSamples;
-    if (window <= 0)
-        return;
-
-    const auto windowLength = static_cast<float> (window);
-    auto* x = sidechainBuffer.getWritePointer (0);
-    auto* squares = rmsBuffer.getWritePointer (0);
-
-    // An index left from a longer window comes into range as the modulo of
-    // its next step would bring it; from there a compare wraps it. Sum and
-    // index are worked on as locals, which the stores to the ring cannot
-    // overwrite, so they stay in registers.
-    auto index = rmsWriteIndex % window;
-    auto sum = rmsSum;
-
-    for (int j = 0; j < numSamples; ++j)
-    {
-        const float square = x[j] * x[j];
-        if (++index == window)
-            index = 0;
-        sum = (sum - squares[index]) + square;
-        squares[index] = square;
-
-        // The running sum keeps the rounding of every step, which adds up
-        // without limit over a long session (after an hour of programme,
-        // silence would read about -50 dB) and keeps an overflowing square
-        // in the sum for good. Summing the window afresh once per pass
-        // bounds both to a single window.
-        if (index == window - 1)
-            sum = sumOfWindow (squares, window);
-
-        x[j] = sum;
-    }
-
-    rmsWriteIndex = index;
-    rmsSum = sum;
-
-    // The square roots need no state, so they follow in a vectorised pass.
-    for (int j = 0; j < numSamples; ++j)
-        x[j] = std::sqrt (x[j] / windowLength);
-}
-
-void Compressor::processLevels (const float* levels, float* gains, int numSamples) noexcept
-{
-    if (numSamples <= 0)
-        return;
-
-    const auto count = static_cast<size_t> (numSamples);
-
-    // The gain computer needs no state, so it runs as one vectorised pass
-    // (on copies of the settings, which the gains cannot overwrite).
-    const auto threshold = thresholdDb, s = slope, h = halfKneeDb, k = kneeDb;
-
-    for (size_t i = 0; i < count; ++i)
-    {
-        const float overshoot = gainToDecibels (levels[i]) - threshold;
-        const float inKnee = s * 0.5f * (h + overshoot) * (h + overshoot) / k;
-        const float aboveKnee = s * overshoot;
-        gains[i] = overshoot <= -h ? 0.0f : (overshoot <= h ? inKnee : aboveKnee);
-    }
-
-    if (isOpto)
-    {
-        for (size_t i = 0; i < count; ++i)
-            gains[i] = decibelsToGain (gains[i]);
-
-        // Only the model itself runs sample by sample; its cell gain turns
-        // into the gain state and the linear gain afterwards. The model's
-        // values are worked on as a local copy, which the stores to the gains
-        // cannot overwrite, so they stay in registers.
-        OptoModel model{ getOptoState(), optoPoleAttackSeconds, optoAttackPole };
-
-        for (size_t i = 0; i < count; ++i)
-            gains[i] = optoStep (model, gains[i]);
-
-        optoSlowMemory = model.slowMemory;
-        optoRecoveryLimit = model.recoveryLimit;
-        optoAttackMemory = model.attackMemory;
-        optoCellGain = model.cellGain;
-        optoAttackBlend = model.attackBlend;
-        optoPoleAttackSeconds = model.poleAttackSeconds;
-        optoAttackPole = model.attackPole;
-
-        gainStateDb = gainToDecibels (gains[count - 1]);
-
-        for (size_t i = 0; i < count; ++i)
-            gains[i] = decibelsToGain (gainToDecibels (gains[i]));
-
-        return;
-    }
-
-    // The smoothing in dB is the only recursive step; the linear gains follow in a vectorised pass.
-    auto state = gainStateDb;
-    const auto attack = attackCoefficient, release = releaseCoefficient;
-
-    for (size_t i = 0; i < count; ++i)
-    {
-        // The attack coefficient applies while the difference is negative,
-        // the release coefficient otherwise. Split into its negative and its
-        // positive part, the difference gives the same product (the other
-        // part adds an exact zero) without a branch, which a settled gain,
-        // whose difference keeps changing sign, would mispredict.
-        const float difference = gains[i] - state;
-        const double change = static_cast<double> (std::min (difference, 0.0f)) * attack
-                              + static_cast<double> (std::max (difference, 0.0f)) * release;
-        state = static_cast<float> (static_cast<double> (state) + change);
-        gains[i] = state;
-    }
-
-    gainStateDb = state;
-
-    for (size_t i = 0; i < count; ++i)
-        gains[i] = decibelsToGain (gains[i]);
-}
-
 //==============================================================================
 void Compressor::resetOpto() noexcept
 {
@@ -331,7 +131,7 @@ void Compressor::resetOpto() noexcept
     optoBlendFallCoefficient = coefficientFor (0.002);
 }
 
-float Compressor::optoStep (OptoModel& m, float target) const noexcept
+forcedinline float Compressor::optoStep (OptoModel& m, float target) const noexcept
 {
     // The slow memory moves first: the recovery limit uses its new value.
     m.slowMemory =
@@ -381,4 +181,303 @@ float Compressor::optoStep (OptoModel& m, float target) const noexcept
     }
 
     return m.cellGain;
+}
+
+//==============================================================================
+void Compressor::resetRMSCalculationBuffers (bool avoidReallocating)
+{
+    if (rmsBuffer.getNumChannels() == 1 && rmsBuffer.getNumSamples() == rmsWindowSamples)
+        return;
+
+    // The write index keeps its value; the modulo of the next square brings it into range.
+    rmsBuffer.setSize (1, rmsWindowSamples, false, false, avoidReallocating);
+    rmsBuffer.clear();
+    rmsSum = 0.0f;
+}
+
+void Compressor::copySidechain (const juce::dsp::AudioBlock<const float>& block, size_t channelA,
+                                size_t channelB) noexcept
+{
+    const auto numSamples = static_cast<int> (block.getNumSamples());
+    const auto lastChannel = block.getNumChannels() - 1;
+
+    sidechainBuffer.copyFrom (0, 0, block.getChannelPointer (std::min (channelA, lastChannel)), numSamples);
+    sidechainBuffer.copyFrom (1, 0, block.getChannelPointer (std::min (channelB, lastChannel)), numSamples);
+
+    // A non-finite sample would stay in the filter memories for good.
+    FiniteSamples::replaceNonFinite (sidechainBuffer.getWritePointer (0), numSamples);
+    FiniteSamples::replaceNonFinite (sidechainBuffer.getWritePointer (1), numSamples);
+}
+
+void Compressor::computeGains (const float* levels, float* gains, size_t numSamples) const noexcept
+{
+    // No state: one vectorised pass, on copies of the settings, which the
+    // gains cannot overwrite.
+    const auto threshold = thresholdDb, s = slope, h = halfKneeDb, k = kneeDb;
+
+    for (size_t i = 0; i < numSamples; ++i)
+    {
+        const float overshoot = gainToDecibels (levels[i]) - threshold;
+        const float inKnee = s * 0.5f * (h + overshoot) * (h + overshoot) / k;
+        const float aboveKnee = s * overshoot;
+        gains[i] = overshoot <= -h ? 0.0f : (overshoot <= h ? inKnee : aboveKnee);
+    }
+}
+
+//==============================================================================
+// "Digital": the gain in dB follows its target with the attack coefficient
+// while it falls and the release coefficient while it rises.
+struct Compressor::DigitalSmoothing
+{
+    explicit DigitalSmoothing (Compressor& c) noexcept
+        : owner (c)
+        , state (c.gainStateDb)
+        , attack (c.attackCoefficient)
+        , release (c.releaseCoefficient)
+    {
+    }
+
+    static void makeTargets (float*, size_t) noexcept {}
+
+    forcedinline float step (float target) noexcept
+    {
+        // The difference in single precision, the product and the sum in double precision.
+        const float difference = target - state;
+        const double coefficient = difference < 0.0f ? attack : release;
+        state = static_cast<float> (static_cast<double> (state) + static_cast<double> (difference) * coefficient);
+        return state;
+    }
+
+    static void toLinear (float* gains, size_t numSamples) noexcept
+    {
+        for (size_t i = 0; i < numSamples; ++i)
+            gains[i] = decibelsToGain (gains[i]);
+    }
+
+    void store() noexcept { owner.gainStateDb = state; }
+
+    Compressor& owner;
+    float state;
+    const double attack, release;
+};
+
+// "Opto": the model works on linear gains; its cell gain becomes the gain
+// state in dB and the linear gain.
+struct Compressor::OptoSmoothing
+{
+    explicit OptoSmoothing (Compressor& c) noexcept
+        : owner (c)
+        , model{ c.getOptoState(), c.optoPoleAttackSeconds, c.optoAttackPole }
+    {
+    }
+
+    static void makeTargets (float* gains, size_t numSamples) noexcept
+    {
+        for (size_t i = 0; i < numSamples; ++i)
+            gains[i] = decibelsToGain (gains[i]);
+    }
+
+    forcedinline float step (float target) noexcept { return owner.optoStep (model, target); }
+
+    static void toLinear (float* gains, size_t numSamples) noexcept
+    {
+        for (size_t i = 0; i < numSamples; ++i)
+            gains[i] = decibelsToGain (gainToDecibels (gains[i]));
+    }
+
+    void store() noexcept
+    {
+        owner.optoSlowMemory = model.slowMemory;
+        owner.optoRecoveryLimit = model.recoveryLimit;
+        owner.optoAttackMemory = model.attackMemory;
+        owner.optoCellGain = model.cellGain;
+        owner.optoAttackBlend = model.attackBlend;
+        owner.optoPoleAttackSeconds = model.poleAttackSeconds;
+        owner.optoAttackPole = model.attackPole;
+        owner.gainStateDb = gainToDecibels (model.cellGain);
+    }
+
+    Compressor& owner;
+    OptoModel model;
+};
+
+template <typename Smoothing>
+void Compressor::smoothLevels (const float* levels, float* gains, size_t numSamples) noexcept
+{
+    Smoothing smoothing (*this);
+
+    computeGains (levels, gains, numSamples);
+    Smoothing::makeTargets (gains, numSamples);
+
+    for (size_t i = 0; i < numSamples; ++i)
+        gains[i] = smoothing.step (gains[i]);
+
+    smoothing.store();
+    Smoothing::toLinear (gains, numSamples);
+}
+
+template <typename Smoothing>
+void Compressor::detectAndSmooth (size_t numSamples) noexcept
+{
+    resetRMSCalculationBuffers (true);
+
+    auto* levels = sidechainBuffer.getWritePointer (0);
+    auto* gains = sidechainBuffer.getWritePointer (1);
+
+    HpLpProcessor::Channels filters (filter, 0, 2);
+    Smoothing smoothing (*this);
+
+    // The running sum of the squares of the last window of rectified
+    // samples. Sum and index are locals, which the stores to the ring cannot
+    // overwrite, so they stay in registers. An index left from a longer
+    // window comes into range as the modulo of its next step would bring it;
+    // from there a compare wraps it. Below 200 Hz the window holds no sample,
+    // and the level is the rectified sample itself.
+    const auto window = rmsWindowSamples;
+    auto* squares = rmsBuffer.getWritePointer (0);
+    auto index = window > 0 ? rmsWriteIndex % window : rmsWriteIndex;
+    auto sum = rmsSum;
+
+    // One sample through the side-chain filters, the rectifier and the
+    // channel link, then into the running sum; each channel's sample comes
+    // from its own channel of the side-chain buffer, and the sum goes to the
+    // first.
+    const auto detect = [&] (size_t j)
+    {
+        const auto filtered = filters.process (HpLpProcessor::Frame{ levels[j], gains[j], 0.0f, 0.0f });
+        const auto a = filtered[0], b = filtered[1];
+
+        // Once a filter overflows its outputs are not finite; they count as silence.
+        const auto rectified = std::max (FiniteSamples::isFinite (a) ? std::abs (a) : 0.0f,
+                                         FiniteSamples::isFinite (b) ? std::abs (b) : 0.0f);
+
+        if (window <= 0)
+        {
+            levels[j] = rectified;
+            return;
+        }
+
+        const float square = rectified * rectified;
+        if (++index == window)
+            index = 0;
+        sum = (sum - squares[index]) + square;
+        squares[index] = square;
+
+        // The running sum keeps the rounding of every step, which adds up
+        // without limit over a long session (after an hour of programme,
+        // silence would read about -50 dB) and keeps an overflowing square
+        // in the sum for good. Summing the window afresh once per pass
+        // bounds both to a single window.
+        if (index == window - 1)
+            sum = sumOfWindow (squares, window);
+
+        levels[j] = sum;
+    };
+
+    // An overflowed filter restarts from silence at the end of the stretch it overflowed in.
+    const auto restartOverflowedFilters = [&]
+    {
+        if (filters.hasOverflowed())
+            filters.reset();
+    };
+
+    // The stateless steps, vectorised: the level from the sum, the gain computer, the targets.
+    const auto computeTargets = [&] (size_t start, size_t end)
+    {
+        if (window > 0)
+        {
+            const auto windowLength = static_cast<float> (window);
+            for (auto j = start; j < end; ++j)
+                levels[j] = std::sqrt (levels[j] / windowLength);
+        }
+
+        computeGains (levels + start, gains + start, end - start);
+        Smoothing::makeTargets (gains + start, end - start);
+    };
+
+    // The block goes in stretches. The detector of one stretch and the
+    // smoothing of the one before it are independent recursions, so one loop
+    // runs both and their latencies overlap; the stateless steps run between
+    // the loops. Every sample still goes through the same steps in the same
+    // order.
+    constexpr size_t stretch = 32;
+    const auto firstEnd = std::min (stretch, numSamples);
+
+    for (size_t j = 0; j < firstEnd; ++j)
+        detect (j);
+    restartOverflowedFilters();
+    computeTargets (0, firstEnd);
+
+    for (size_t start = 0; start < numSamples; start += stretch)
+    {
+        const auto end = std::min (start + stretch, numSamples);
+        const auto nextEnd = std::min (end + stretch, numSamples);
+
+        auto i = start;
+        for (auto j = end; j < nextEnd; ++i, ++j)
+        {
+            detect (j);
+            gains[i] = smoothing.step (gains[i]);
+        }
+        for (; i < end; ++i)
+            gains[i] = smoothing.step (gains[i]);
+
+        if (nextEnd > end)
+        {
+            restartOverflowedFilters();
+            computeTargets (end, nextEnd);
+        }
+
+        Smoothing::toLinear (gains + start, end - start);
+    }
+
+    filters.finish (filter);
+    rmsWriteIndex = index;
+    rmsSum = sum;
+    smoothing.store();
+}
+
+//==============================================================================
+void Compressor::process (const juce::dsp::ProcessContextReplacing<float>& context) noexcept
+{
+    const auto& block = context.getOutputBlock();
+    const auto numChannels = block.getNumChannels();
+    const auto numSamples = static_cast<int> (block.getNumSamples());
+
+    if (numChannels == 0 || numSamples == 0)
+        return;
+
+    sidechainChannelA = numChannels > 3 ? 2 : 0;
+    sidechainChannelB = numChannels > 3 ? 3 : 1;
+
+    sidechainBuffer.setSize (2, numSamples, false, false, true);
+    copySidechain (context.getInputBlock(), sidechainChannelA, sidechainChannelB);
+    filter.advanceFrequencies (numSamples);
+
+    if (isOpto)
+        detectAndSmooth<OptoSmoothing> (static_cast<size_t> (numSamples));
+    else
+        detectAndSmooth<DigitalSmoothing> (static_cast<size_t> (numSamples));
+
+    const auto* gains = sidechainBuffer.getReadPointer (1);
+
+    for (size_t channel = 0; channel < std::min<size_t> (numChannels, 2); ++channel)
+        juce::FloatVectorOperations::multiply (block.getChannelPointer (channel), gains, numSamples);
+
+    // Only a host that breaks its promised maximum block size gets here.
+    if (gainBuffer.getNumSamples() < numSamples)
+        gainBuffer.setSize (1, numSamples, false, false, true);
+
+    gainBuffer.copyFrom (0, 0, gains, numSamples);
+}
+
+void Compressor::processLevels (const float* levels, float* gains, int numSamples) noexcept
+{
+    if (numSamples <= 0)
+        return;
+
+    if (isOpto)
+        smoothLevels<OptoSmoothing> (levels, gains, static_cast<size_t> (numSamples));
+    else
+        smoothLevels<DigitalSmoothing> (levels, gains, static_cast<size_t> (numSamples));
 }

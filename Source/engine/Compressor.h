@@ -72,10 +72,27 @@ public:
 
 private:
     void resetRMSCalculationBuffers (bool avoidReallocating);
-    void applySidechainFiltering (const juce::dsp::ProcessContextReplacing<float>& context, size_t channelA,
-                                  size_t channelB) noexcept;
-    void calculateRMS (int numSamples) noexcept;
+    void copySidechain (const juce::dsp::AudioBlock<const float>& block, size_t channelA, size_t channelB) noexcept;
     void resetOpto() noexcept;
+
+    /** The gain computer over a block: the target gain in dB of every level. */
+    void computeGains (const float* levels, float* gains, size_t numSamples) const noexcept;
+
+    // The two characters' smoothing: each turns the gain computer's output
+    // into targets, smooths them sample by sample on local copies of its
+    // state and turns the results into linear gains.
+    struct DigitalSmoothing;
+    struct OptoSmoothing;
+
+    /** The detector and the gain path over the block in the side-chain
+        buffer, whose two channels hold the detector's inputs.
+    */
+    template <typename Smoothing>
+    void detectAndSmooth (size_t numSamples) noexcept;
+
+    /** The gain path alone, from levels to linear gains. */
+    template <typename Smoothing>
+    void smoothLevels (const float* levels, float* gains, size_t numSamples) noexcept;
 
     // The Opto model's running values: its five state values and the cached attack pole.
     struct OptoModel : OptoState

@@ -1,5 +1,7 @@
 #include "HpLpProcessor.h"
 
+#include "FiniteSamples.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -82,57 +84,74 @@ void HpLpProcessor::process (const juce::dsp::ProcessContextReplacing<float>& co
     const auto numChannels = std::min (block.getNumChannels(), memories.size());
     const auto numSamples = block.getNumSamples();
 
-    // Two channels at a time: their recursions are independent, so the
-    // processor works on both at once.
-    size_t channel = 0;
-    for (; channel + 1 < numChannels; channel += 2)
-        processChannels<2> ({ block.getChannelPointer (channel), block.getChannelPointer (channel + 1) },
-                            memories.data() + channel, numSamples);
+    // Each sample goes through the high-pass and then the low-pass, which
+    // gives the same values as filtering the whole block twice. Up to four
+    // channels run side by side, their recursions being independent.
+    for (size_t first = 0; first < numChannels; first += frameLanes)
+    {
+        const auto count = std::min (frameLanes, numChannels - first);
+        Channels filters (*this, first, count);
 
-    if (channel < numChannels)
-        processChannels<1> ({ block.getChannelPointer (channel) }, memories.data() + channel, numSamples);
+        std::array<float*, frameLanes> channels{};
+        for (size_t c = 0; c < count; ++c)
+            channels[c] = block.getChannelPointer (first + c);
+
+        for (size_t i = 0; i < numSamples; ++i)
+        {
+            Frame frame{};
+            for (size_t c = 0; c < count; ++c)
+                frame[c] = channels[c][i];
+
+            frame = filters.process (frame);
+
+            for (size_t c = 0; c < count; ++c)
+                channels[c][i] = frame[c];
+        }
+
+        filters.finish (*this);
+    }
 }
 
 void HpLpProcessor::resetFilterMemories() noexcept { std::fill (memories.begin(), memories.end(), ChannelMemories{}); }
 
-template <size_t numChannels>
-void HpLpProcessor::processChannels (const std::array<float*, numChannels>& channels, ChannelMemories* channelMemories,
-                                     size_t numSamples) const noexcept
+HpLpProcessor::Channels::Channels (const HpLpProcessor& owner, size_t firstChannel, size_t numChannels) noexcept
+    : first (firstChannel)
+    , count (std::min ({ numChannels, frameLanes, owner.memories.size() - std::min (first, owner.memories.size()) }))
 {
-    // The transposed direct form II of juce::dsp::IIR::Filter, operation for
-    // operation: each sample goes through the high-pass and then the low-pass,
-    // which gives the same values as filtering the whole block twice.
-    const auto* hp = highPassCoefficients->getRawCoefficients();
-    const auto* lp = lowPassCoefficients->getRawCoefficients();
-    const float hb0 = hp[0], hb1 = hp[1], hb2 = hp[2], ha1 = hp[3], ha2 = hp[4];
-    const float lb0 = lp[0], lb1 = lp[1], lb2 = lp[2], la1 = lp[3], la2 = lp[4];
+    const auto* hp = owner.highPassCoefficients->getRawCoefficients();
+    const auto* lp = owner.lowPassCoefficients->getRawCoefficients();
+    const auto all = [] (float value) { return Frame{ value, value, value, value }; };
+    hb0 = all (hp[0]), hb1 = all (hp[1]), hb2 = all (hp[2]), ha1 = all (hp[3]), ha2 = all (hp[4]);
+    lb0 = all (lp[0]), lb1 = all (lp[1]), lb2 = all (lp[2]), la1 = all (lp[3]), la2 = all (lp[4]);
 
-    std::array<ChannelMemories, numChannels> m;
-    std::copy (channelMemories, channelMemories + numChannels, m.begin());
-
-    for (size_t i = 0; i < numSamples; ++i)
+    // Lanes without a prepared channel run from silence and are not kept.
+    for (size_t c = 0; c < count; ++c)
     {
-        for (size_t c = 0; c < numChannels; ++c)
-        {
-            const float input = channels[c][i];
-            const float highPassed = (input * hb0) + m[c].highPass1;
-            m[c].highPass1 = (input * hb1) - (highPassed * ha1) + m[c].highPass2;
-            m[c].highPass2 = (input * hb2) - (highPassed * ha2);
-
-            const float lowPassed = (highPassed * lb0) + m[c].lowPass1;
-            m[c].lowPass1 = (highPassed * lb1) - (lowPassed * la1) + m[c].lowPass2;
-            m[c].lowPass2 = (highPassed * lb2) - (lowPassed * la2);
-
-            channels[c][i] = lowPassed;
-        }
+        const auto& m = owner.memories[first + c];
+        highPass1[c] = m.highPass1, highPass2[c] = m.highPass2, lowPass1[c] = m.lowPass1, lowPass2[c] = m.lowPass2;
     }
+}
 
-    // As the JUCE filter does at the end of every block.
-    for (auto& memory : m)
-        for (auto* value : { &memory.highPass1, &memory.highPass2, &memory.lowPass1, &memory.lowPass2 })
+bool HpLpProcessor::Channels::hasOverflowed() const noexcept
+{
+    for (size_t c = 0; c < frameLanes; ++c)
+        for (const auto value : { highPass1[c], highPass2[c], lowPass1[c], lowPass2[c] })
+            if (! FiniteSamples::isFinite (value))
+                return true;
+
+    return false;
+}
+
+void HpLpProcessor::Channels::finish (HpLpProcessor& owner) const noexcept
+{
+    for (size_t c = 0; c < count; ++c)
+    {
+        auto& m = owner.memories[first + c];
+        m = { highPass1[c], highPass2[c], lowPass1[c], lowPass2[c] };
+
+        for (auto* value : { &m.highPass1, &m.highPass2, &m.lowPass1, &m.lowPass2 })
             juce::dsp::util::snapToZero (*value);
-
-    std::copy (m.begin(), m.end(), channelMemories);
+    }
 }
 
 //==============================================================================
