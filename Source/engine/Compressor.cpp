@@ -2,6 +2,7 @@
 
 #include "FastDecibels.h"
 #include "FiniteSamples.h"
+#include "VectorClones.h"
 
 #include <algorithm>
 #include <array>
@@ -209,7 +210,8 @@ void Compressor::copySidechain (const juce::dsp::AudioBlock<const float>& block,
     FiniteSamples::replaceNonFinite (sidechainBuffer.getWritePointer (1), numSamples);
 }
 
-void Compressor::computeGains (const float* levels, float* gains, size_t numSamples) const noexcept
+KESTRANE_VECTOR_CLONES void Compressor::computeGains (const float* levels, float* gains,
+                                                      size_t numSamples) const noexcept
 {
     // No state: one vectorised pass, on copies of the settings, which the
     // gains cannot overwrite.
@@ -302,7 +304,7 @@ struct Compressor::OptoSmoothing
 };
 
 template <typename Smoothing>
-void Compressor::smoothLevels (const float* levels, float* gains, size_t numSamples) noexcept
+forcedinline void Compressor::smoothLevels (const float* levels, float* gains, size_t numSamples) noexcept
 {
     Smoothing smoothing (*this);
 
@@ -317,7 +319,7 @@ void Compressor::smoothLevels (const float* levels, float* gains, size_t numSamp
 }
 
 template <typename Smoothing>
-void Compressor::detectAndSmooth (size_t numSamples) noexcept
+forcedinline void Compressor::detectAndSmoothWith (size_t numSamples) noexcept
 {
     resetRMSCalculationBuffers (true);
 
@@ -342,7 +344,7 @@ void Compressor::detectAndSmooth (size_t numSamples) noexcept
     // channel link, then into the running sum; each channel's sample comes
     // from its own channel of the side-chain buffer, and the sum goes to the
     // first.
-    const auto detect = [&] (size_t j)
+    const auto detect = [&](size_t j) __attribute__ ((always_inline))
     {
         const auto filtered = filters.process (HpLpProcessor::Frame{ levels[j], gains[j], 0.0f, 0.0f });
         const auto a = filtered[0], b = filtered[1];
@@ -437,6 +439,16 @@ void Compressor::detectAndSmooth (size_t numSamples) noexcept
     smoothing.store();
 }
 
+// Both characters are built into this one function, so that the compiler's
+// builds for other instruction sets cover them.
+KESTRANE_VECTOR_CLONES void Compressor::detectAndSmooth (size_t numSamples) noexcept
+{
+    if (isOpto)
+        detectAndSmoothWith<OptoSmoothing> (numSamples);
+    else
+        detectAndSmoothWith<DigitalSmoothing> (numSamples);
+}
+
 //==============================================================================
 void Compressor::process (const juce::dsp::ProcessContextReplacing<float>& context) noexcept
 {
@@ -454,10 +466,7 @@ void Compressor::process (const juce::dsp::ProcessContextReplacing<float>& conte
     copySidechain (context.getInputBlock(), sidechainChannelA, sidechainChannelB);
     filter.advanceFrequencies (numSamples);
 
-    if (isOpto)
-        detectAndSmooth<OptoSmoothing> (static_cast<size_t> (numSamples));
-    else
-        detectAndSmooth<DigitalSmoothing> (static_cast<size_t> (numSamples));
+    detectAndSmooth (static_cast<size_t> (numSamples));
 
     const auto* gains = sidechainBuffer.getReadPointer (1);
 
@@ -471,7 +480,7 @@ void Compressor::process (const juce::dsp::ProcessContextReplacing<float>& conte
     gainBuffer.copyFrom (0, 0, gains, numSamples);
 }
 
-void Compressor::processLevels (const float* levels, float* gains, int numSamples) noexcept
+KESTRANE_VECTOR_CLONES void Compressor::processLevels (const float* levels, float* gains, int numSamples) noexcept
 {
     if (numSamples <= 0)
         return;

@@ -85,10 +85,13 @@ private:
     struct OptoSmoothing;
 
     /** The detector and the gain path over the block in the side-chain
-        buffer, whose two channels hold the detector's inputs.
+        buffer, whose two channels hold the detector's inputs, with the
+        selected character.
     */
-    template <typename Smoothing>
     void detectAndSmooth (size_t numSamples) noexcept;
+
+    template <typename Smoothing>
+    void detectAndSmoothWith (size_t numSamples) noexcept;
 
     /** The gain path alone, from levels to linear gains. */
     template <typename Smoothing>

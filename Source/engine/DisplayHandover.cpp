@@ -1,5 +1,7 @@
 #include "DisplayHandover.h"
 
+#include "VectorClones.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -7,7 +9,8 @@
 namespace
 {
 // Per sample, the largest magnitude over both channels (0 for a buffer known to be silent).
-void measureLevels (const juce::AudioBuffer<float>& source, juce::AudioBuffer<float>& levels, int numSamples) noexcept
+KESTRANE_VECTOR_CLONES void measureLevels (const juce::AudioBuffer<float>& source, juce::AudioBuffer<float>& levels,
+                                           int numSamples) noexcept
 {
     auto* out = levels.getWritePointer (0);
 

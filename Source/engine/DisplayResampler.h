@@ -35,16 +35,19 @@ public:
     int process (double speedRatio, const std::array<const float*, numSignals>& inputs,
                  const std::array<float*, numSignals>& outputs, int numOutputSamples, int numInputSamples) noexcept;
 
-private:
     static constexpr int historySize = 5;
 
-    // One value per signal, padded to four: a frame is one vector register
-    // (SSE on x86-64, NEON on arm64), so the three signals are worked on with
-    // the same instructions. GCC and Clang lower the element-wise operations
-    // to plain scalar code on a target without vector registers.
+    /** One value per signal, padded to four: a frame is one vector register
+        (SSE on x86-64, NEON on arm64), so the three signals are worked on
+        with the same instructions. GCC and Clang lower the element-wise
+        operations to plain scalar code on a target without vector registers.
+    */
     using Frame = float __attribute__ ((vector_size (4 * sizeof (float))));
 
-    // The last five input frames, oldest first.
-    std::array<Frame, historySize> history{};
+    /** The last five input frames, oldest first. */
+    using History = std::array<Frame, historySize>;
+
+private:
+    History history{};
     double subSamplePosition = 1.0;
 };
