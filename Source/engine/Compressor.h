@@ -37,10 +37,11 @@ public:
     */
     void process (const juce::dsp::ProcessContextReplacing<float>& context) noexcept;
 
-    /** The gain computer and the selected smoothing: turns numSamples
-        detector levels into linear gains, carrying the smoothed gain state in
-        dB on (and the Opto model while "Opto" is selected). process() runs it
-        over the block's detector; levels and gains must not overlap.
+    /** The gain path alone, for given detector levels: the gain computer and
+        the selected smoothing turn numSamples levels into linear gains,
+        carrying the smoothed gain state in dB on (and the Opto model while
+        "Opto" is selected). process() takes the same steps on the levels of
+        its own detector. Levels and gains must not overlap.
     */
     void processLevels (const float* levels, float* gains, int numSamples) noexcept;
 

@@ -424,7 +424,9 @@ TEST (Compressor, StateRunsOnAcrossBlocksWhateverTheirLength)
                     * std::sin (juce::MathConstants<float>::twoPi * 440.0f * (float) i / (float) rate);
 
     // Once the filter glides are over, splitting the same signal into other
-    // block lengths gives the same result sample for sample.
+    // block lengths gives the same result sample for sample: blocks of one
+    // sample, where the detector and the smoothing never share a loop, and
+    // lengths around the stretches a block is worked in.
     const auto run = [&] (std::vector<int> blockSizes, bool opto)
     {
         Compressor compressor;
@@ -456,7 +458,7 @@ TEST (Compressor, StateRunsOnAcrossBlocksWhateverTheirLength)
     for (const auto opto : { false, true })
     {
         const auto reference = run ({ 512 }, opto);
-        EXPECT_EQ (run ({ 1, 37, 512, 100, 255 }, opto), reference);
+        EXPECT_EQ (run ({ 1, 37, 512, 100, 255, 31, 32, 33, 64, 65 }, opto), reference);
     }
 }
 
