@@ -10,7 +10,7 @@
     arm64), or with KESTRANE_BASELINE_ONLY defined, the function is built once,
     for the target's own instruction set.
 */
-#if ! defined(KESTRANE_BASELINE_ONLY) && defined(__x86_64__) && defined(__ELF__) \
+#if ! defined(KESTRANE_BASELINE_ONLY) && defined(__x86_64__) && defined(__ELF__)                                       \
     && (defined(__GNUC__) || defined(__clang__))
 #define KESTRANE_VECTOR_CLONES __attribute__ ((target_clones ("avx2", "default")))
 #else
