@@ -10,8 +10,8 @@
     arm64), or with KESTRANE_BASELINE_ONLY defined, the function is built once,
     for the target's own instruction set.
 */
-#if ! defined(KESTRANE_BASELINE_ONLY) && defined(__x86_64__) && defined(__ELF__)                                       \
-    && (defined(__GNUC__) || defined(__clang__))
+// GCC and Clang (which defines __GNUC__ as well) on x86-64 ELF.
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__ELF__) && ! defined(KESTRANE_BASELINE_ONLY)
 #define KESTRANE_VECTOR_CLONES __attribute__ ((target_clones ("avx2", "default")))
 #else
 #define KESTRANE_VECTOR_CLONES
