@@ -108,6 +108,7 @@ void Compressor::updateParameters (float newThresholdDb, float newRatio, float a
     filter.setHighPassFrequency (sidechainHighPassHz);
     filter.setLowPassFrequency (lowPassHz);
 }
+
 //==============================================================================
 void Compressor::resetOpto() noexcept
 {
