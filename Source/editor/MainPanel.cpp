@@ -5,8 +5,9 @@
 
 #include <BinaryData.h>
 
-MainPanel::MainPanel (KestraneAudioProcessor&, juce::ValueTree& state, juce::AudioProcessorValueTreeState& parameters)
-    : guiState (state)
+MainPanel::MainPanel (KestraneAudioProcessor& p, juce::ValueTree& state, juce::AudioProcessorValueTreeState& parameters)
+    : processor (p)
+    , guiState (state)
     , apvts (parameters)
     , backgroundImage (
           juce::ImageCache::getFromMemory (BinaryData::PanelBackground_png, BinaryData::PanelBackground_pngSize))
@@ -18,6 +19,19 @@ MainPanel::MainPanel (KestraneAudioProcessor&, juce::ValueTree& state, juce::Aud
     optoLabel.setFont (BaseLookAndFeel::getFont (500, 23));
     optoLabel.setColour (juce::Label::textColourId, BaseLookAndFeel::schemeColour ("Gray2"));
     addAndMakeVisible (optoLabel);
+
+    // The high-pass dial gets its frequency texts once it is a child, so they
+    // become children of the panel, right after the dial, unclipped by its box.
+    addAndMakeVisible (sidechainHpDial);
+    sidechainHpDial.scaleTicks = { { 0.0f, "20hz" },  { 0.2f, "40hz" },  { 0.4f, "120hz" },
+                                   { 0.6f, "300hz" }, { 0.8f, "500hz" }, { 1.0f, "1khz" } };
+    sidechainHpDial.setupScaleLabels();
+    sidechainHpDial.resized();
+
+    for (auto* dial : { &thresholdDial, &ratioDial, &kneeDial, &attackDial, &releaseDial, &makeupGainDial })
+        dial->setUseBlackWaveformBackground();
+    for (auto* dial : { &thresholdDial, &ratioDial, &kneeDial, &attackDial, &releaseDial, &makeupGainDial })
+        addAndMakeVisible (dial);
 
     versionLabel.setColour (juce::Label::textColourId,
                             BaseLookAndFeel::schemeColour ("Gray105").withAlpha (static_cast<juce::uint8> (0x40)));
@@ -36,6 +50,13 @@ MainPanel::~MainPanel() { apvts.removeParameterListener (Params::idOf (Params::I
 
 void MainPanel::resized()
 {
+    sidechainHpDial.setBounds (sidechainHpBounds);
+    thresholdDial.setBounds (thresholdBounds);
+    ratioDial.setBounds (ratioBounds);
+    kneeDial.setBounds (kneeBounds);
+    attackDial.setBounds (attackBounds);
+    releaseDial.setBounds (releaseBounds);
+    makeupGainDial.setBounds (makeupGainBounds);
     optoLabel.setBounds (optoLabelBounds);
     background.setBoundingBox (backgroundBounds);
     versionLabel.setBounds (versionLabelBounds);
@@ -57,4 +78,9 @@ void MainPanel::parameterChanged (const juce::String& parameterID, float newValu
                          });
 }
 
-void MainPanel::applyDigitalOpto (float digitalOptoValue) { attackReleaseDisabled = digitalOptoValue > 0.5f; }
+void MainPanel::applyDigitalOpto (float digitalOptoValue)
+{
+    const bool disabled = digitalOptoValue > 0.5f;
+    attackDial.setDisabled (disabled);
+    releaseDial.setDisabled (disabled);
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LargeDial.h"
 #include "engine/PluginProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -27,11 +28,6 @@ public:
 
     void resized() override;
 
-    /** True while the attack and release dials are disabled: the last value
-        of "digital_opto" that reached the panel was "Opto".
-    */
-    bool isAttackReleaseDisabled() const noexcept { return attackReleaseDisabled; }
-
 private:
     /** May be called on any thread; the work is posted to the message thread. */
     void parameterChanged (const juce::String& parameterID, float newValue) override;
@@ -41,6 +37,7 @@ private:
     */
     void applyDigitalOpto (float digitalOptoValue);
 
+    KestraneAudioProcessor& processor;
     juce::ValueTree guiState;
     juce::AudioProcessorValueTreeState& apvts;
 
@@ -61,6 +58,14 @@ private:
 
     juce::Label optoLabel{ "OptoLabel", "OPTICAL" };
 
+    LargeDial sidechainHpDial{ processor, guiState, Params::idOf (Params::ID::sidechainHP) };
+    LargeDial thresholdDial{ processor, guiState, Params::idOf (Params::ID::threshold) };
+    LargeDial ratioDial{ processor, guiState, Params::idOf (Params::ID::ratio) };
+    LargeDial kneeDial{ processor, guiState, Params::idOf (Params::ID::knee) };
+    LargeDial attackDial{ processor, guiState, Params::idOf (Params::ID::attack) };
+    LargeDial releaseDial{ processor, guiState, Params::idOf (Params::ID::release) };
+    LargeDial makeupGainDial{ processor, guiState, Params::idOf (Params::ID::makeupGain) };
+
     // The artwork is drawn at twice the design space, so it keeps its full
     // resolution up to the largest window.
     juce::DrawableImage background;
@@ -68,8 +73,6 @@ private:
     const juce::Rectangle<float> backgroundBounds{ 0.0f, 0.0f, 1731.0f, 958.0f };
 
     juce::Label versionLabel{ "Version", "Version" };
-
-    bool attackReleaseDisabled = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainPanel)
 };
