@@ -1,5 +1,7 @@
 #include "CachedBlur.h"
 
+#include "engine/VectorClones.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -7,7 +9,12 @@ namespace melatonin
 {
 namespace
 {
-    constexpr int bytesPerPixel = 4;
+    constexpr int channels = 4;
+
+    // Between the passes each level carries seven more bits, so the six
+    // roundings cost no visible precision, even in faint, wide tails, and the
+    // levels still fit signed 16-bit lanes, which every vector unit packs.
+    constexpr int extraBits = 7;
 
     /** Radii of three box blurs whose sequence approximates a Gaussian of the
         given standard deviation: the box widths are the odd widths around the
@@ -31,40 +38,60 @@ namespace
         return radii;
     }
 
-    /** One box blur of radius r along a line of n pixels (four interleaved
-        channels, premultiplied), from src into dst; outside the line the end
-        pixels repeat. Averages are rounded to the nearest level. As every
-        channel gets the same weights, no colour ever exceeds its alpha.
+    /** One box blur of radius r down the columns of a block of rows, from
+        src into dst: every row holds rowLength levels and each level is
+        averaged with the levels above and below it in its own column, the
+        first and last rows repeating beyond the block. Averages are rounded
+        to the nearest step. As every channel gets the same weights, no
+        premultiplied colour ever exceeds its alpha.
+
+        Each step runs along a whole row, so the compiler turns the inner
+        loops into vector code.
     */
-    void boxPass (const juce::uint8* src, juce::uint8* dst, int n, int r) noexcept
+    KESTRANE_VECTOR_CLONES void columnPass (const juce::int16* src, juce::int16* dst, juce::int32* sums, int rows,
+                                            int rowLength, int r) noexcept
     {
-        const auto width = static_cast<juce::uint32> (2 * r + 1);
-        // Division by the width as a multiplication: exact for these sums,
-        // which stay far below 2^32 / width.
-        const juce::uint64 reciprocal = ((juce::uint64 (1) << 32) + width - 1) / width;
-        const juce::uint32 half = width / 2;
-        const int last = n - 1;
+        const auto length = static_cast<size_t> (rowLength);
+        const auto rowAt = [&] (int y) { return src + static_cast<size_t> (juce::jlimit (0, rows - 1, y)) * length; };
 
-        juce::uint32 sum[bytesPerPixel];
-        for (int c = 0; c < bytesPerPixel; ++c)
+        // The sums stay below 2^24, so they are exact as floats, and for an
+        // odd width no average lies close enough to a half step for the
+        // rounded reciprocal to change its rounding.
+        const float reciprocal = 1.0f / static_cast<float> (2 * r + 1);
+
+        const auto* first = rowAt (0);
+        for (size_t i = 0; i < length; ++i)
+            sums[i] = (r + 1) * first[i];
+        for (int k = 1; k <= r; ++k)
         {
-            sum[c] = static_cast<juce::uint32> (r + 1) * src[c];
-            for (int i = 1; i <= r; ++i)
-                sum[c] += src[juce::jmin (i, last) * bytesPerPixel + c];
+            const auto* row = rowAt (k);
+            for (size_t i = 0; i < length; ++i)
+                sums[i] += row[i];
         }
 
-        for (int x = 0; x < n; ++x)
+        for (int y = 0; y < rows; ++y)
         {
-            const auto* entering = src + juce::jmin (x + r + 1, last) * bytesPerPixel;
-            const auto* leaving = src + juce::jmax (x - r, 0) * bytesPerPixel;
-            auto* out = dst + x * bytesPerPixel;
+            auto* out = dst + static_cast<size_t> (y) * length;
+            for (size_t i = 0; i < length; ++i)
+                out[i] = static_cast<juce::int16> (static_cast<float> (sums[i]) * reciprocal + 0.5f);
 
-            for (int c = 0; c < bytesPerPixel; ++c)
-            {
-                out[c] = static_cast<juce::uint8> (((sum[c] + half) * reciprocal) >> 32);
-                sum[c] = sum[c] + entering[c] - leaving[c];
-            }
+            const auto* entering = rowAt (y + r + 1);
+            const auto* leaving = rowAt (y - r);
+            for (size_t i = 0; i < length; ++i)
+                sums[i] = sums[i] + entering[i] - leaving[i];
         }
+    }
+
+    /** Swaps the rows and columns of an image of pixels of four levels. */
+    void transpose (const juce::int16* src, juce::int16* dst, int width, int height) noexcept
+    {
+        constexpr auto pixelBytes = channels * sizeof (juce::int16);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                std::memcpy (
+                    dst + (static_cast<size_t> (x) * static_cast<size_t> (height) + static_cast<size_t> (y)) * channels,
+                    src + (static_cast<size_t> (y) * static_cast<size_t> (width) + static_cast<size_t> (x)) * channels,
+                    pixelBytes);
     }
 } // namespace
 
@@ -79,22 +106,6 @@ void CachedBlur::update (const juce::Image& source)
     if (! source.isValid() || source.getWidth() <= 0 || source.getHeight() <= 0)
         return;
 
-    copyIntoBlurred (source);
-
-    const auto longest = static_cast<size_t> (juce::jmax (source.getWidth(), source.getHeight()) * bytesPerPixel);
-    if (lineA.size() < longest)
-    {
-        lineA.resize (longest);
-        lineB.resize (longest);
-    }
-
-    juce::Image::BitmapData pixels (blurred, juce::Image::BitmapData::readWrite);
-    blurRows (pixels);
-    blurColumns (pixels);
-}
-
-void CachedBlur::copyIntoBlurred (const juce::Image& source)
-{
     const int width = source.getWidth();
     const int height = source.getHeight();
 
@@ -103,48 +114,67 @@ void CachedBlur::copyIntoBlurred (const juce::Image& source)
     if (blurred.getWidth() != width || blurred.getHeight() != height || blurred.getReferenceCount() > 1)
         blurred = juce::Image (juce::Image::ARGB, width, height, false, juce::SoftwareImageType());
 
-    const auto argb = source.getFormat() == juce::Image::ARGB ? source : source.convertedToFormat (juce::Image::ARGB);
+    const auto levels = static_cast<size_t> (width) * static_cast<size_t> (height) * channels;
+    if (work.size() < levels)
+    {
+        work.resize (levels);
+        spare.resize (levels);
+    }
+    const auto longestRow = static_cast<size_t> (juce::jmax (width, height)) * channels;
+    if (sums.size() < longestRow)
+        sums.resize (longestRow);
 
-    const juce::Image::BitmapData from (argb, juce::Image::BitmapData::readOnly);
-    juce::Image::BitmapData to (blurred, juce::Image::BitmapData::writeOnly);
-    for (int y = 0; y < height; ++y)
-        std::memcpy (to.getLinePointer (y), from.getLinePointer (y), static_cast<size_t> (width * bytesPerPixel));
+    readSource (source);
+
+    // Down the columns; then along the rows, as columns of the transposed image.
+    blurColumns (height, width * channels);
+    transpose (work.data(), spare.data(), width, height);
+    std::swap (work, spare);
+    blurColumns (width, height * channels);
+    transpose (work.data(), spare.data(), height, width);
+    std::swap (work, spare);
+
+    writeResult();
 }
 
-void CachedBlur::blurLine (int length)
+void CachedBlur::blurColumns (int rows, int rowLength)
 {
     for (const int r : boxRadii)
     {
         if (r == 0)
             continue;
-        boxPass (lineA.data(), lineB.data(), length, r);
-        std::swap (lineA, lineB);
+        columnPass (work.data(), spare.data(), sums.data(), rows, rowLength, r);
+        std::swap (work, spare);
     }
 }
 
-void CachedBlur::blurRows (juce::Image::BitmapData& pixels)
+void CachedBlur::readSource (const juce::Image& source)
 {
-    const auto rowBytes = static_cast<size_t> (pixels.width * bytesPerPixel);
+    const auto argb = source.getFormat() == juce::Image::ARGB ? source : source.convertedToFormat (juce::Image::ARGB);
+    const juce::Image::BitmapData pixels (argb, juce::Image::BitmapData::readOnly);
+    const auto rowLength = static_cast<size_t> (pixels.width) * channels;
+
     for (int y = 0; y < pixels.height; ++y)
     {
-        auto* row = pixels.getLinePointer (y);
-        std::memcpy (lineA.data(), row, rowBytes);
-        blurLine (pixels.width);
-        std::memcpy (row, lineA.data(), rowBytes);
+        const auto* from = pixels.getLinePointer (y);
+        auto* to = work.data() + static_cast<size_t> (y) * rowLength;
+        for (size_t i = 0; i < rowLength; ++i)
+            to[i] = static_cast<juce::int16> (from[i] << extraBits);
     }
 }
 
-void CachedBlur::blurColumns (juce::Image::BitmapData& pixels)
+void CachedBlur::writeResult()
 {
-    for (int x = 0; x < pixels.width; ++x)
+    juce::Image::BitmapData pixels (blurred, juce::Image::BitmapData::writeOnly);
+    const auto rowLength = static_cast<size_t> (pixels.width) * channels;
+    constexpr int roundingHalf = 1 << (extraBits - 1);
+
+    for (int y = 0; y < pixels.height; ++y)
     {
-        for (int y = 0; y < pixels.height; ++y)
-            std::memcpy (lineA.data() + y * bytesPerPixel, pixels.getPixelPointer (x, y), bytesPerPixel);
-
-        blurLine (pixels.height);
-
-        for (int y = 0; y < pixels.height; ++y)
-            std::memcpy (pixels.getPixelPointer (x, y), lineA.data() + y * bytesPerPixel, bytesPerPixel);
+        const auto* from = work.data() + static_cast<size_t> (y) * rowLength;
+        auto* to = pixels.getLinePointer (y);
+        for (size_t i = 0; i < rowLength; ++i)
+            to[i] = static_cast<juce::uint8> ((from[i] + roundingHalf) >> extraBits);
     }
 }
 } // namespace melatonin

@@ -43,18 +43,15 @@ public:
     const juce::Image& getImage() const noexcept { return blurred; }
 
 private:
-    void copyIntoBlurred (const juce::Image& source);
-    void blurRows (juce::Image::BitmapData& pixels);
-    void blurColumns (juce::Image::BitmapData& pixels);
-
-    /** Runs the three box passes over one line of premultiplied pixels held
-        in lineA; the result ends up in lineA again.
-    */
-    void blurLine (int length);
+    void readSource (const juce::Image& source);
+    /** The three box passes down the columns of work, rows x rowLength levels. */
+    void blurColumns (int rows, int rowLength);
+    void writeResult();
 
     std::array<int, 3> boxRadii;
     juce::Image blurred;
-    std::vector<juce::uint8> lineA, lineB;
+    std::vector<juce::int16> work, spare; // premultiplied levels with extra bits, row by row
+    std::vector<juce::int32> sums;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CachedBlur)
 };

@@ -287,8 +287,6 @@ void LargeDial::timerCallback (int timerID)
     }
 
     valueLabel.giveAwayKeyboardFocus();
-    // A field that never had the focus cannot hold typing: it closes unchanged.
-    valueLabel.cancelEditing();
     valueLabel.setVisible (false);
     stopTimer (popupTimerId);
 }
@@ -322,6 +320,7 @@ void LargeDial::applyTypedValue()
     if (param == nullptr)
         return;
 
+    // Escape drops what was typed and keeps the value as it is.
     if (valueLabel.isClosingWithoutTyping())
     {
         valueLabel.setVisible (false);

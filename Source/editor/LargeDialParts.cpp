@@ -60,15 +60,6 @@ void LargeDialLabel::updateBlur()
         blur.update (snapshot);
 }
 
-void LargeDialLabel::cancelEditing()
-{
-    if (! isBeingEdited())
-        return;
-
-    const juce::ScopedValueSetter<bool> closing (closingWithoutTyping, true);
-    hideEditor (true);
-}
-
 void LargeDialLabel::paint (juce::Graphics& g)
 {
     const auto bounds = getLocalBounds().toFloat();

@@ -25,12 +25,8 @@ public:
     */
     void updateBlur();
 
-    /** Closes an open text field without taking what was typed. */
-    void cancelEditing();
-
-    /** True while onEditorHide runs for a field that closes without taking
-        its text: by Escape or by cancelEditing(). The owner then leaves its
-        value alone.
+    /** True while onEditorHide runs for a field closed with Escape, which
+        drops what was typed: the owner then leaves its value alone.
     */
     bool isClosingWithoutTyping() const noexcept { return closingWithoutTyping; }
 

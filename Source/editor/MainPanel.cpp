@@ -28,9 +28,10 @@ MainPanel::MainPanel (KestraneAudioProcessor& p, juce::ValueTree& state, juce::A
     sidechainHpDial.setupScaleLabels();
     sidechainHpDial.resized();
 
-    for (auto* dial : { &thresholdDial, &ratioDial, &kneeDial, &attackDial, &releaseDial, &makeupGainDial })
+    const auto darkDials = { &thresholdDial, &ratioDial, &kneeDial, &attackDial, &releaseDial, &makeupGainDial };
+    for (auto* dial : darkDials)
         dial->setUseBlackWaveformBackground();
-    for (auto* dial : { &thresholdDial, &ratioDial, &kneeDial, &attackDial, &releaseDial, &makeupGainDial })
+    for (auto* dial : darkDials)
         addAndMakeVisible (dial);
 
     versionLabel.setColour (juce::Label::textColourId,
