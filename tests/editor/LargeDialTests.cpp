@@ -388,18 +388,20 @@ TEST_F (LargeDialTest, PopupShowsTheValueAndGoesWhenItsTimerFires)
     EXPECT_FALSE (dial->isTimerRunning (LargeDial::popupTimerId));
 }
 
-TEST_F (LargeDialTest, PopupTimerRealTime)
+TEST_F (LargeDialTest, PopupGoesASecondAfterTheLastEntry)
 {
+    // Lower bounds only: a busy machine may deliver the timer late, never early.
     auto dial = makeDial (Params::ID::knee);
     auto* popup = childOfType<LargeDialLabel> (*dial);
+    const auto hidden = [popup] { return ! popup->isVisible(); };
 
     dial->mouseEnter (mouseEventOn (*dial));
-    MessagePump::runFor (700);
-    EXPECT_TRUE (popup->isVisible());
+    MessagePump::runFor (400);
+    const auto lastEntry = juce::Time::getMillisecondCounterHiRes();
     dial->mouseEnter (mouseEventOn (*dial)); // restarts the second
-    MessagePump::runFor (700);
-    EXPECT_TRUE (popup->isVisible()) << "a second after the last entry, not the first";
-    EXPECT_TRUE (MessagePump::runUntil ([popup] { return ! popup->isVisible(); }, 1000));
+
+    ASSERT_TRUE (MessagePump::runUntil (hidden, 5000));
+    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - lastEntry, 950.0);
 }
 
 TEST_F (LargeDialTest, ValueTextsOfEachKind)

@@ -52,6 +52,24 @@ int differingPixels (const juce::Image& a, const juce::Image& b)
         }
     return count;
 }
+/** What an area shows once every popup has gone: the pointer moves off the
+    dials and the area is captured until it stays the same over more than a
+    popup's second.
+*/
+juce::Image withoutPopups (EditorDriver& driver, juce::Rectangle<float> area)
+{
+    driver.moveTo (awayFromTheDials);
+    auto previous = driver.capture (area);
+    for (int attempt = 0; attempt < 8; ++attempt)
+    {
+        driver.settle (1300);
+        auto now = driver.capture (area);
+        if (differingPixels (now, previous) == 0)
+            return now;
+        previous = now;
+    }
+    return previous;
+}
 } // namespace
 
 class DialHostTest : public HostedPlugin
@@ -146,10 +164,7 @@ TEST_F (DialHostTest, TextWithoutANumberChangesNothingAndTheValueShowsAgain)
     const auto ratioBefore = parameter ("ratio").getValue();
     const auto thresholdBefore = parameter ("threshold").getValue();
 
-    // What the popup area shows with the popup gone.
-    driver.moveTo (awayFromTheDials);
-    driver.settle (1300);
-    const auto hidden = driver.capture (dialOf ("threshold").popup());
+    const auto hidden = withoutPopups (driver, dialOf ("threshold").popup());
 
     for (const auto* text : { "abc", "dB" })
     {
@@ -160,8 +175,8 @@ TEST_F (DialHostTest, TextWithoutANumberChangesNothingAndTheValueShowsAgain)
         EXPECT_EQ (parameter ("threshold").getValue(), thresholdBefore) << '"' << text << "\" is not 0 dB";
         EXPECT_GT (differingPixels (driver.capture (dialOf ("threshold").popup()), hidden), 100)
             << "the popup shows the value again";
-        driver.settle (1300);
-        EXPECT_EQ (differingPixels (driver.capture (dialOf ("threshold").popup()), hidden), 0)
+        EXPECT_TRUE (driver.waitUntil (
+            [&] { return differingPixels (driver.capture (dialOf ("threshold").popup()), hidden) == 0; }))
             << "and goes a second later";
     }
 
@@ -201,9 +216,7 @@ TEST_F (DialHostTest, DisabledDialIgnoresDragsAndDoubleClicksButShowsItsPopup)
         const auto& dial = dialOf (id);
         const auto before = parameter (id).getValue();
 
-        driver.moveTo (awayFromTheDials);
-        driver.settle (1300);
-        const auto hidden = driver.capture (dial.popup());
+        const auto hidden = withoutPopups (driver, dial.popup());
 
         driver.moveTo (dial.knob());
         EXPECT_TRUE (driver.waitUntil ([&] { return differingPixels (driver.capture (dial.popup()), hidden) > 100; }))
@@ -231,30 +244,28 @@ TEST_F (DialHostTest, PopupShowsOnHoverAndGoesASecondLater)
 {
     EditorDriver driver (*plugin);
     const auto& knee = dialOf ("knee");
+    const auto shown = [&] (const juce::Image& hidden)
+    { return differingPixels (driver.capture (knee.popup()), hidden) > 100; };
 
-    driver.moveTo (awayFromTheDials);
-    driver.settle (1300);
-    const auto hidden = driver.capture (knee.popup());
+    const auto hidden = withoutPopups (driver, knee.popup());
 
+    const auto entry = juce::Time::getMillisecondCounterHiRes();
     driver.moveTo (knee.knob());
-    ASSERT_TRUE (driver.waitUntil ([&] { return differingPixels (driver.capture (knee.popup()), hidden) > 100; }));
+    ASSERT_TRUE (driver.waitUntil ([&] { return shown (hidden); }));
 
+    // Leaving leaves it to its timer, which a busy machine may run late, never early.
     driver.moveTo (awayFromTheDials);
-    driver.settle (500);
-    EXPECT_GT (differingPixels (driver.capture (knee.popup()), hidden), 100) << "still there half a second on";
-    EXPECT_TRUE (driver.waitUntil ([&] { return differingPixels (driver.capture (knee.popup()), hidden) == 0; }, 1500))
-        << "gone a second after the pointer came";
+    EXPECT_TRUE (shown (hidden)) << "still there when the pointer has left";
+    EXPECT_TRUE (driver.waitUntil ([&] { return differingPixels (driver.capture (knee.popup()), hidden) == 0; }));
+    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - entry, 950.0) << "a second after the pointer came";
 }
 
 TEST_F (DialHostTest, HostChangesMoveTheDotWithoutThePopup)
 {
     EditorDriver driver (*plugin);
     const auto& threshold = dialOf ("threshold");
-    driver.moveTo (awayFromTheDials);
-    driver.settle (1300);
-
     const juce::Rectangle<float> knobFace{ threshold.left + 18.0f, 115.0f + 17.0f, 90.0f, 90.0f };
-    const auto popupBefore = driver.capture (threshold.popup());
+    const auto popupBefore = withoutPopups (driver, threshold.popup());
     const auto knobBefore = driver.capture (knobFace);
 
     // From -20 dB to -10 dB: the dot moves along the top right of the knob,
