@@ -58,7 +58,9 @@ TEST_F (MainPanelTest, ChildrenInStackingOrderAtTheirPlaces)
         juce::Rectangle<int> bounds;
     } expected[] = {
         { "", { 0, 0, 1731, 958 } }, // the artwork
+        { "", { 606, 43, 518, 28 } }, // the navigation bar
         { "OptoLabel", { 1557, 155, 76, 21 } },
+        { "", { 1575, 188, 39, 24 } }, // the digital/opto toggle
         { "Version", { 1125, 43, 300, 28 } },
     };
 
@@ -71,6 +73,9 @@ TEST_F (MainPanelTest, ChildrenInStackingOrderAtTheirPlaces)
         EXPECT_EQ (child->getBoundsInParent(), expected[i].bounds) << "stacking position " << i;
         EXPECT_TRUE (child->isVisible()) << "stacking position " << i;
     }
+
+    EXPECT_NE (dynamic_cast<NavBar*> (children[1]), nullptr);
+    EXPECT_NE (dynamic_cast<OptoReleaseComponent*> (children[3]), nullptr);
 
     auto* artwork = dynamic_cast<juce::DrawableImage*> (children.getFirst());
     ASSERT_NE (artwork, nullptr);
