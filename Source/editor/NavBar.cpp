@@ -70,6 +70,7 @@ NavBarTextButton::NavBarTextButton (const juce::String& name, const juce::String
     , onColour (BaseLookAndFeel::schemeColour ("Gray105"))
     , offColour (BaseLookAndFeel::schemeColour ("Gray8"))
 {
+    setOpaque (true);
     setClickingTogglesState (true);
 }
 
@@ -109,6 +110,7 @@ PowerToggleButton::PowerToggleButton()
     , onColour (BaseLookAndFeel::schemeColour ("Gray8"))
     , reductions{ reductionsOf (images[0]), reductionsOf (images[1]) }
 {
+    setOpaque (true);
     setClickingTogglesState (true);
 }
 

@@ -10,9 +10,9 @@
 
 /** A text button of the navigation bar: a rounded outline with its text in
     it, dark and Bold while on, light and Regular while off. It toggles on
-    each click and has no hover or pressed look.
-
-    It draws over the panel's artwork, so it is not opaque.
+    each click and has no hover or pressed look. Like all of the editor's own
+    buttons it is marked opaque; the panel's artwork behind it still shows, as
+    that is a transformed drawable, which siblings never clip.
 */
 class NavBarTextButton : public juce::TextButton
 {
@@ -35,9 +35,7 @@ private:
 /** The plug-in's own bypass switch: a rounded outline holding a power symbol
     and "ACTIVE" (toggle state off, audio is processed) or "BYPASS" (on). It
     draws itself from its two images, toggles on each click and has no hover
-    or pressed look.
-
-    It draws over the panel's artwork, so it is not opaque.
+    or pressed look. Marked opaque like the text buttons.
 */
 class PowerToggleButton : public juce::DrawableButton
 {

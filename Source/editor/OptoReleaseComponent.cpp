@@ -16,6 +16,7 @@ AnimatedToggleSliderPeakRms::AnimatedToggleSliderPeakRms()
     : juce::Button ({})
 {
     setClickingTogglesState (true);
+    setOpaque (true);
 }
 
 AnimatedToggleSliderPeakRms::~AnimatedToggleSliderPeakRms() = default;

@@ -9,11 +9,14 @@
 /** The sliding switch of the digital/opto toggle. Its toggle state is the
     choice (on for "Opto"); it draws only its knob, which slides to the
     matching end in four 30 ms steps whenever the button's state changes.
-    It has no hover or pressed look.
+    It has no hover or pressed look. Its timer runs only while the knob is on
+    its way (or for the one step that finds it at its end).
 
-    It draws over the track picture behind it, so it is not opaque.
+    It is marked opaque, as the editor's own buttons are; the track picture
+    behind it still shows, since a transformed drawable is never clipped by
+    the siblings over it.
 */
-class AnimatedToggleSliderPeakRms : public juce::Button, private juce::Timer
+class AnimatedToggleSliderPeakRms : public juce::Button, public juce::Timer
 {
 public:
     AnimatedToggleSliderPeakRms();
@@ -21,9 +24,6 @@ public:
 
     /** The knob's place between the left end (0) and the right end (1). */
     float getPosition() const noexcept { return position; }
-
-    /** True while the knob is on its way (or takes its one step at an end). */
-    bool isAnimating() const noexcept { return isTimerRunning(); }
 
     /** One step of the slide towards the end the toggle state names. */
     void timerCallback() override;
