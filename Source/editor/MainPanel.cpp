@@ -5,15 +5,25 @@
 
 #include <BinaryData.h>
 
-MainPanel::MainPanel (KestraneAudioProcessor& p, juce::ValueTree& state, juce::AudioProcessorValueTreeState& parameters)
-    : processor (p)
-    , guiState (state)
+MainPanel::MainPanel (KestraneAudioProcessor& processor, juce::ValueTree& state,
+                      juce::AudioProcessorValueTreeState& parameters)
+    : guiState (state)
     , apvts (parameters)
+    , navBar (processor, guiState, apvts)
+    , optoReleaseComponent (processor, guiState)
+    , sidechainHpDial (processor, guiState, Params::idOf (Params::ID::sidechainHP))
+    , thresholdDial (processor, guiState, Params::idOf (Params::ID::threshold))
+    , ratioDial (processor, guiState, Params::idOf (Params::ID::ratio))
+    , kneeDial (processor, guiState, Params::idOf (Params::ID::knee))
+    , attackDial (processor, guiState, Params::idOf (Params::ID::attack))
+    , releaseDial (processor, guiState, Params::idOf (Params::ID::release))
+    , makeupGainDial (processor, guiState, Params::idOf (Params::ID::makeupGain))
     , backgroundImage (
           juce::ImageCache::getFromMemory (BinaryData::PanelBackground_png, BinaryData::PanelBackground_pngSize))
 {
     background.setImage (backgroundImage);
     addAndMakeVisible (background);
+    addAndMakeVisible (navBar);
 
     optoLabel.setJustificationType (juce::Justification::centred);
     optoLabel.setFont (BaseLookAndFeel::getFont (500, 23));
@@ -33,6 +43,7 @@ MainPanel::MainPanel (KestraneAudioProcessor& p, juce::ValueTree& state, juce::A
         dial->setUseBlackWaveformBackground();
     for (auto* dial : darkDials)
         addAndMakeVisible (dial);
+    addAndMakeVisible (optoReleaseComponent);
 
     versionLabel.setColour (juce::Label::textColourId,
                             BaseLookAndFeel::schemeColour ("Gray105").withAlpha (static_cast<juce::uint8> (0x40)));
@@ -51,6 +62,7 @@ MainPanel::~MainPanel() { apvts.removeParameterListener (Params::idOf (Params::I
 
 void MainPanel::resized()
 {
+    navBar.setBounds (navBarBounds);
     sidechainHpDial.setBounds (sidechainHpBounds);
     thresholdDial.setBounds (thresholdBounds);
     ratioDial.setBounds (ratioBounds);
@@ -59,6 +71,7 @@ void MainPanel::resized()
     releaseDial.setBounds (releaseBounds);
     makeupGainDial.setBounds (makeupGainBounds);
     optoLabel.setBounds (optoLabelBounds);
+    optoReleaseComponent.setBounds (optoBounds);
     background.setBoundingBox (backgroundBounds);
     versionLabel.setBounds (versionLabelBounds);
 }

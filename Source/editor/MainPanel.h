@@ -1,6 +1,8 @@
 #pragma once
 
 #include "LargeDial.h"
+#include "NavBar.h"
+#include "OptoReleaseComponent.h"
 #include "engine/PluginProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -37,7 +39,6 @@ private:
     */
     void applyDigitalOpto (float digitalOptoValue);
 
-    KestraneAudioProcessor& processor;
     juce::ValueTree guiState;
     juce::AudioProcessorValueTreeState& apvts;
 
@@ -56,15 +57,10 @@ private:
     const juce::Rectangle<int> optoLabelBounds{ 1557, 155, 76, 21 };
     const juce::Rectangle<int> optoBounds{ 1575, 188, 39, 24 };
 
+    NavBar navBar;
     juce::Label optoLabel{ "OptoLabel", "OPTICAL" };
-
-    LargeDial sidechainHpDial{ processor, guiState, Params::idOf (Params::ID::sidechainHP) };
-    LargeDial thresholdDial{ processor, guiState, Params::idOf (Params::ID::threshold) };
-    LargeDial ratioDial{ processor, guiState, Params::idOf (Params::ID::ratio) };
-    LargeDial kneeDial{ processor, guiState, Params::idOf (Params::ID::knee) };
-    LargeDial attackDial{ processor, guiState, Params::idOf (Params::ID::attack) };
-    LargeDial releaseDial{ processor, guiState, Params::idOf (Params::ID::release) };
-    LargeDial makeupGainDial{ processor, guiState, Params::idOf (Params::ID::makeupGain) };
+    OptoReleaseComponent optoReleaseComponent;
+    LargeDial sidechainHpDial, thresholdDial, ratioDial, kneeDial, attackDial, releaseDial, makeupGainDial;
 
     // The artwork is drawn at twice the design space, so it keeps its full
     // resolution up to the largest window.

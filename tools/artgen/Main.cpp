@@ -6,6 +6,7 @@
 // output is the same, byte for byte, on every run.
 
 #include "ArtKit.h"
+#include "ControlArt.h"
 #include "KnobArt.h"
 #include "PanelArt.h"
 
@@ -24,6 +25,9 @@ constexpr Artwork artworks[] = {
     { "PanelBackground", drawPanelBackground },
     { "KnobLight", drawKnobLight },
     { "KnobDark", drawKnobDark },
+    { "PowerActive", drawPowerActive },
+    { "PowerBypassed", drawPowerBypassed },
+    { "ToggleTrack", drawToggleTrack },
 };
 
 int fail (const juce::String& message)
