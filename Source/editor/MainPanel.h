@@ -1,5 +1,7 @@
 #pragma once
 
+#include "NavBar.h"
+#include "OptoReleaseComponent.h"
 #include "engine/PluginProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -59,7 +61,9 @@ private:
     const juce::Rectangle<int> optoLabelBounds{ 1557, 155, 76, 21 };
     const juce::Rectangle<int> optoBounds{ 1575, 188, 39, 24 };
 
+    NavBar navBar;
     juce::Label optoLabel{ "OptoLabel", "OPTICAL" };
+    OptoReleaseComponent optoReleaseComponent;
 
     // The artwork is drawn at twice the design space, so it keeps its full
     // resolution up to the largest window.
