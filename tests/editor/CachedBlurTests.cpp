@@ -164,7 +164,9 @@ TEST (CachedBlur, EdgesOfTranslucentShapesKeepTheirColour)
         ASSERT_LE (stored.getGreen(), stored.getAlpha()) << x;
         ASSERT_LE (stored.getBlue(), stored.getAlpha()) << x;
         if (stored.getAlpha() > 32)
+        {
             EXPECT_GE (blur.getImage().getPixelAt (x, 5).getRed(), 248) << x;
+        }
     }
     EXPECT_GT (storedPixel (blur.getImage(), 32, 5).getAlpha(), 0) << "the white spreads past its edge";
     EXPECT_LT (storedPixel (blur.getImage(), 29, 5).getAlpha(), 255) << "and fades before it";

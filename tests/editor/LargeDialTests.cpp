@@ -581,7 +581,9 @@ TEST_P (TypedValue, ReadsTheLeadingNumberInTheParametersUnitAndClamps)
 
     ASSERT_EQ (value.has_value(), c.value.has_value());
     if (c.value)
+    {
         EXPECT_FLOAT_EQ (*value, *c.value);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (

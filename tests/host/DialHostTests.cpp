@@ -115,8 +115,12 @@ TEST_F (DialHostTest, DraggingEachDialChangesItsParameterInOneGesture)
         EXPECT_GT (parameter (dial.id).getValue(), before) << dial.id << ": dragging up turns it up";
 
         for (const auto& other : dials)
+        {
             if (&other != &dial)
+            {
                 EXPECT_EQ (recorder.kindsOf (other.id), "") << other.id << " while dragging " << dial.id;
+            }
+        }
     }
 }
 
