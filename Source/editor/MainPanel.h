@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LargeDial.h"
 #include "NavBar.h"
 #include "OptoReleaseComponent.h"
 #include "engine/PluginProcessor.h"
@@ -28,11 +29,6 @@ public:
     ~MainPanel() override;
 
     void resized() override;
-
-    /** True while the attack and release dials are disabled: the last value
-        of "digital_opto" that reached the panel was "Opto".
-    */
-    bool isAttackReleaseDisabled() const noexcept { return attackReleaseDisabled; }
 
 private:
     /** May be called on any thread; the work is posted to the message thread. */
@@ -64,6 +60,7 @@ private:
     NavBar navBar;
     juce::Label optoLabel{ "OptoLabel", "OPTICAL" };
     OptoReleaseComponent optoReleaseComponent;
+    LargeDial sidechainHpDial, thresholdDial, ratioDial, kneeDial, attackDial, releaseDial, makeupGainDial;
 
     // The artwork is drawn at twice the design space, so it keeps its full
     // resolution up to the largest window.
@@ -72,8 +69,6 @@ private:
     const juce::Rectangle<float> backgroundBounds{ 0.0f, 0.0f, 1731.0f, 958.0f };
 
     juce::Label versionLabel{ "Version", "Version" };
-
-    bool attackReleaseDisabled = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainPanel)
 };

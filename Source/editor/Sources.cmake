@@ -1,4 +1,10 @@
 set(KESTRANE_EDITOR_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/CachedBlur.h
+    ${CMAKE_CURRENT_LIST_DIR}/CachedBlur.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LargeDial.h
+    ${CMAKE_CURRENT_LIST_DIR}/LargeDial.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LargeDialParts.h
+    ${CMAKE_CURRENT_LIST_DIR}/LargeDialParts.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LookAndFeel.h
     ${CMAKE_CURRENT_LIST_DIR}/LookAndFeel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MainPanel.h

@@ -1,3 +1,4 @@
+#include "editor/LargeDial.h"
 #include "editor/LookAndFeel.h"
 #include "editor/MainPanel.h"
 #include "editor/Util.h"
@@ -5,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -15,6 +18,27 @@ juce::Label* findLabel (juce::Component& panel, const juce::String& name)
         if (child->getName() == name)
             return dynamic_cast<juce::Label*> (child);
     return nullptr;
+}
+
+/** The dials in the panel's stacking order, left to right. */
+std::vector<LargeDial*> dialsOf (juce::Component& panel)
+{
+    std::vector<LargeDial*> dials;
+    for (auto* child : panel.getChildren())
+        if (auto* dial = dynamic_cast<LargeDial*> (child))
+            dials.push_back (dial);
+    return dials;
+}
+
+constexpr size_t attackIndex = 4;
+
+/** Which of the seven dials are disabled, left to right, as "0000110". */
+std::string disabledDials (juce::Component& panel)
+{
+    std::string states;
+    for (auto* dial : dialsOf (panel))
+        states += dial->isDisabled() ? '1' : '0';
+    return states;
 }
 
 /** Sets "digital_opto" the way the host or the toggle does: 0 Digital, 1 Opto. */
@@ -41,6 +65,7 @@ protected:
     {
         auto panel = std::make_unique<MainPanel> (processor, processor.guiState, processor.apvts);
         panel->setBounds (0, 0, 1731, 958);
+        panel->setVisible (true);
         return panel;
     }
 
@@ -56,11 +81,25 @@ TEST_F (MainPanelTest, ChildrenInStackingOrderAtTheirPlaces)
     {
         const char* name;
         juce::Rectangle<int> bounds;
+        const char* scaleText = nullptr; // for the high-pass dial's scale labels
     } expected[] = {
         { "", { 0, 0, 1731, 958 } },  // the artwork
         { "", { 606, 43, 518, 28 } }, // the navigation bar
         { "OptoLabel", { 1557, 155, 76, 21 } },
-        { "", { 1575, 188, 39, 24 } }, // the digital/opto toggle
+        { "", { 74, 115, 127, 136 } }, // high pass
+        { "", { 72, 194, 45, 45 }, "20hz" },
+        { "", { 47, 143, 45, 45 }, "40hz" },
+        { "", { 88, 103, 45, 45 }, "120hz" },
+        { "", { 141, 103, 45, 45 }, "300hz" },
+        { "", { 182, 143, 45, 45 }, "500hz" },
+        { "", { 157, 194, 45, 45 }, "1khz" },
+        { "", { 262, 115, 127, 136 } },  // threshold
+        { "", { 388, 115, 127, 136 } },  // ratio
+        { "", { 514, 115, 127, 136 } },  // knee
+        { "", { 1090, 115, 127, 136 } }, // attack
+        { "", { 1216, 115, 127, 136 } }, // release
+        { "", { 1342, 115, 127, 136 } }, // make-up gain
+        { "", { 1575, 188, 39, 24 } },   // the digital/opto toggle
         { "Version", { 1125, 43, 300, 28 } },
     };
 
@@ -72,10 +111,20 @@ TEST_F (MainPanelTest, ChildrenInStackingOrderAtTheirPlaces)
         EXPECT_EQ (child->getName(), expected[i].name) << "stacking position " << i;
         EXPECT_EQ (child->getBoundsInParent(), expected[i].bounds) << "stacking position " << i;
         EXPECT_TRUE (child->isVisible()) << "stacking position " << i;
+
+        if (expected[i].scaleText != nullptr)
+        {
+            auto* label = dynamic_cast<juce::Label*> (child);
+            ASSERT_NE (label, nullptr) << "stacking position " << i;
+            EXPECT_EQ (label->getText(), expected[i].scaleText);
+        }
     }
 
+    const auto dials = dialsOf (*panel);
+    ASSERT_EQ (dials.size(), 7u);
+    EXPECT_EQ (children[3], dials[0]) << "the high-pass dial lies under its own scale texts";
     EXPECT_NE (dynamic_cast<NavBar*> (children[1]), nullptr);
-    EXPECT_NE (dynamic_cast<OptoReleaseComponent*> (children[3]), nullptr);
+    EXPECT_NE (dynamic_cast<OptoReleaseComponent*> (children[16]), nullptr);
 
     auto* artwork = dynamic_cast<juce::DrawableImage*> (children.getFirst());
     ASSERT_NE (artwork, nullptr);
@@ -136,23 +185,30 @@ TEST_F (MainPanelTest, VersionLabel)
 TEST_F (MainPanelTest, OptoDisablesAttackAndReleaseAfterThePostedCall)
 {
     auto panel = makePanel();
-    ASSERT_FALSE (panel->isAttackReleaseDisabled());
+    ASSERT_EQ (disabledDials (*panel), "0000000");
 
     setDigitalOpto (processor, 1.0f);
-    EXPECT_FALSE (panel->isAttackReleaseDisabled()) << "acts only on the message loop's next turn";
+    EXPECT_EQ (disabledDials (*panel), "0000000") << "acts only on the message loop's next turn";
     deliverPostedCalls();
-    EXPECT_TRUE (panel->isAttackReleaseDisabled());
+    EXPECT_EQ (disabledDials (*panel), "0000110") << "attack and release only";
 
     setDigitalOpto (processor, 0.0f);
     deliverPostedCalls();
-    EXPECT_FALSE (panel->isAttackReleaseDisabled());
+    EXPECT_EQ (disabledDials (*panel), "0000000");
 }
 
 TEST_F (MainPanelTest, PanelBuiltWhileOptoIsSelectedStartsDisabled)
 {
     setDigitalOpto (processor, 1.0f);
     auto panel = makePanel();
-    EXPECT_TRUE (panel->isAttackReleaseDisabled());
+    EXPECT_EQ (disabledDials (*panel), "0000110");
+
+    // Laid out disabled from the first frame: the sliders take no clicks.
+    const auto dials = dialsOf (*panel);
+    const auto pointInAttack = dials[attackIndex]->getBounds().getCentre();
+    EXPECT_NE (panel->getComponentAt (pointInAttack), nullptr);
+    EXPECT_EQ (dynamic_cast<juce::Slider*> (panel->getComponentAt (pointInAttack)), nullptr);
+    EXPECT_NE (dynamic_cast<juce::Slider*> (panel->getComponentAt (dials[0]->getBounds().getCentre())), nullptr);
 }
 
 TEST_F (MainPanelTest, LastOfSeveralQuickChangesWins)
@@ -162,7 +218,7 @@ TEST_F (MainPanelTest, LastOfSeveralQuickChangesWins)
         setDigitalOpto (processor, choice);
 
     deliverPostedCalls();
-    EXPECT_TRUE (panel->isAttackReleaseDisabled());
+    EXPECT_EQ (disabledDials (*panel), "0000110");
 }
 
 TEST_F (MainPanelTest, ChangeFromAnotherThreadReachesThePanel)
@@ -172,7 +228,7 @@ TEST_F (MainPanelTest, ChangeFromAnotherThreadReachesThePanel)
     host.join();
 
     deliverPostedCalls();
-    EXPECT_TRUE (panel->isAttackReleaseDisabled());
+    EXPECT_EQ (disabledDials (*panel), "0000110");
 }
 
 TEST_F (MainPanelTest, OtherParametersLeaveTheDialsAlone)
@@ -183,7 +239,7 @@ TEST_F (MainPanelTest, OtherParametersLeaveTheDialsAlone)
     processor.apvts.getParameter (Params::idOf (Params::ID::sidechain))->setValueNotifyingHost (1.0f);
 
     deliverPostedCalls();
-    EXPECT_FALSE (panel->isAttackReleaseDisabled());
+    EXPECT_EQ (disabledDials (*panel), "0000000");
 }
 
 TEST_F (MainPanelTest, ChangeAfterThePanelWentDoesNothing)

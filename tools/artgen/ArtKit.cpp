@@ -108,6 +108,34 @@ void Canvas::drawBlurredMask (const juce::Path& maskInPixels, juce::Rectangle<in
     g.drawImageAt (blurred, area.getX(), area.getY(), true);
 }
 
+void Canvas::fillShaded (const juce::Path& shape, const std::function<juce::Colour (juce::Point<float>)>& shade)
+{
+    auto outline = shape;
+    outline.applyTransform (toPixels);
+    const auto area = outline.getBounds().getSmallestIntegerContainer().getIntersection (image.getBounds());
+    if (area.isEmpty())
+        return;
+
+    juce::Image layer (juce::Image::ARGB, area.getWidth(), area.getHeight(), false, juce::SoftwareImageType());
+    {
+        juce::Image::BitmapData pixels (layer, juce::Image::BitmapData::writeOnly);
+        const auto toUnits = toPixels.inverted();
+        for (int y = 0; y < pixels.height; ++y)
+        {
+            for (int x = 0; x < pixels.width; ++x)
+            {
+                auto centre = juce::Point<float> ((float) (area.getX() + x) + 0.5f, (float) (area.getY() + y) + 0.5f);
+                centre.applyTransform (toUnits);
+                *reinterpret_cast<juce::PixelARGB*> (pixels.getPixelPointer (x, y)) = shade (centre).getPixelARGB();
+            }
+        }
+    }
+
+    juce::Graphics g (image);
+    g.reduceClipRegion (outline);
+    g.drawImageAt (layer, area.getX(), area.getY());
+}
+
 void Canvas::addGrain (int amount, juce::uint32 seed)
 {
     juce::Random random ((juce::int64) seed);

@@ -7,6 +7,7 @@
 
 #include "ArtKit.h"
 #include "ControlArt.h"
+#include "KnobArt.h"
 #include "PanelArt.h"
 
 #include <iostream>
@@ -22,6 +23,8 @@ struct Artwork
 // Every artwork the build can ask for, by the name of its resource file.
 constexpr Artwork artworks[] = {
     { "PanelBackground", drawPanelBackground },
+    { "KnobLight", drawKnobLight },
+    { "KnobDark", drawKnobDark },
     { "PowerActive", drawPowerActive },
     { "PowerBypassed", drawPowerBypassed },
     { "ToggleTrack", drawToggleTrack },
