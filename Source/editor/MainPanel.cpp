@@ -8,11 +8,13 @@
 MainPanel::MainPanel (KestraneAudioProcessor&, juce::ValueTree& state, juce::AudioProcessorValueTreeState& parameters)
     : guiState (state)
     , apvts (parameters)
+    , presetManagerView (parameters)
     , backgroundImage (
           juce::ImageCache::getFromMemory (BinaryData::PanelBackground_png, BinaryData::PanelBackground_pngSize))
 {
     background.setImage (backgroundImage);
     addAndMakeVisible (background);
+    addAndMakeVisible (presetManagerView);
 
     optoLabel.setJustificationType (juce::Justification::centred);
     optoLabel.setFont (BaseLookAndFeel::getFont (500, 23));
@@ -38,6 +40,7 @@ void MainPanel::resized()
 {
     optoLabel.setBounds (optoLabelBounds);
     background.setBoundingBox (backgroundBounds);
+    presetManagerView.setBounds (presetManagerViewBounds);
     versionLabel.setBounds (versionLabelBounds);
 }
 

@@ -57,7 +57,8 @@ TEST_F (MainPanelTest, ChildrenInStackingOrderAtTheirPlaces)
         const char* name;
         juce::Rectangle<int> bounds;
     } expected[] = {
-        { "", { 0, 0, 1731, 958 } }, // the artwork
+        { "", { 0, 0, 1731, 958 } },   // the artwork
+        { "", { 663, 91, 406, 212 } }, // the preset browser
         { "OptoLabel", { 1557, 155, 76, 21 } },
         { "Version", { 1125, 43, 300, 28 } },
     };
