@@ -486,7 +486,6 @@ void PresetManagerView::reportFailedSave (const juce::String& name, const juce::
     saveFailureAlert->setLookAndFeel (&dialogLookAndFeel);
     saveFailureAlert->addButton ("OK", 0, juce::KeyPress (juce::KeyPress::returnKey),
                                  juce::KeyPress (juce::KeyPress::escapeKey));
-    saveFailureAlert->setAlwaysOnTop (juce::WindowUtils::areThereAnyAlwaysOnTopWindows());
 
     // Shown without waiting for it; it goes on OK, or with the browser.
     saveFailureAlert->enterModalState (true,
