@@ -473,7 +473,7 @@ void PresetManagerView::saveChosenPreset (const juce::FileChooser& chooser)
 
     loadPresetList();
 
-    // The label names what the folder now holds, not what was typed.
+    // The current preset, which a refused or failed save leaves as it was.
     if (name.isNotEmpty())
         showCurrentPreset();
 }

@@ -43,6 +43,10 @@ private:
     outside the browser closes it again, while the header's arrow turns over in
     200 ms.
 
+    The save button asks for a name in a file dialog and saves the preset
+    under it in the preset folder; a save the preset manager refuses or fails
+    is reported in a message box.
+
     It owns the PresetManager, so building it creates the preset folder and
     installs the factory presets. Everything runs on the message thread.
 */
