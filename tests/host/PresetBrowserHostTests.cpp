@@ -13,6 +13,9 @@ const juce::Point<float> thresholdDial{ 325.0f, 180.0f };
 
 juce::Point<float> listRow (int row) { return { 663.0f + 10.0f + 60.0f, 91.0f + 40.0f + 30.0f * row + 15.0f }; }
 
+/** The preset's name on the header, left of the buttons. */
+const juce::Rectangle<float> nameArea{ 663.0f + 24.0f, 91.0f + 1.0f, 280.0f, 31.0f };
+
 /** The first row of the dropdown list, left of where a scroll bar could be. */
 const juce::Rectangle<float> firstRowArea{ 663.0f + 10.0f, 91.0f + 40.0f, 300.0f, 30.0f };
 
@@ -41,6 +44,18 @@ bool showsText (const juce::Image& area)
             if (area.getPixelAt (x, y).getPerceivedBrightness() < 0.55f)
                 return true;
     return false;
+}
+
+bool sameImage (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+    return true;
 }
 
 /** The "presetName" the host finds in the plug-in's state. */
@@ -137,6 +152,8 @@ TEST_F (HostedPresetBrowser, TheFrameworksFileBrowserSavesATypedName)
     driver.click (nextButton); // "American Bus"
     HostHarness::setParameterText (*plugin, "ratio", "7.5");
 
+    const auto nameBefore = driver.capture (nameArea);
+
     driver.click (saveButton);
     driver.typeText ("My Bus");
     driver.pressKey (EditorDriver::Key::returnKey);
@@ -144,22 +161,29 @@ TEST_F (HostedPresetBrowser, TheFrameworksFileBrowserSavesATypedName)
     const auto saved = presetFolder().getChildFile ("My Bus.preset");
     ASSERT_TRUE (driver.waitUntil ([&] { return saved.existsAsFile(); }));
     EXPECT_EQ (presetNameInState (*plugin), "My Bus");
+    EXPECT_TRUE (driver.waitUntil ([&] { return ! sameImage (driver.capture (nameArea), nameBefore); }))
+        << "the header shows the new name";
 
     const auto xml = juce::parseXML (saved);
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getStringAttribute ("presetName"), "My Bus");
     EXPECT_FLOAT_EQ (static_cast<float> (xml->getChildByAttribute ("id", "ratio")->getDoubleAttribute ("value")), 7.5f);
 
-    // The new preset is listed: it follows "Mastering Headroom".
-    driver.click (presetName);
-    driver.click (listRow (7));
+    // The new preset takes its place among the others, between "Mastering
+    // Headroom" and "Opto".
+    driver.click (nextButton);
+    EXPECT_EQ (presetNameInState (*plugin), "Opto");
+    driver.click (previousButton);
     EXPECT_EQ (presetNameInState (*plugin), "My Bus");
+    EXPECT_EQ (textOf (*plugin, "ratio"), "7.50 : 1");
 }
 
 TEST_F (HostedPresetBrowser, EscapeInTheFileBrowserSavesNothing)
 {
     EditorDriver driver (*plugin);
     driver.click (nextButton); // "American Bus"
+
+    const auto nameBefore = driver.capture (nameArea);
 
     driver.click (saveButton);
     driver.typeText ("Not Saved");
@@ -168,6 +192,7 @@ TEST_F (HostedPresetBrowser, EscapeInTheFileBrowserSavesNothing)
 
     EXPECT_EQ (presetFilesInFolder().size(), 10);
     EXPECT_EQ (presetNameInState (*plugin), "American Bus");
+    EXPECT_TRUE (sameImage (driver.capture (nameArea), nameBefore)) << "the header still shows the old name";
 
     // The browser is usable again: the dialog no longer blocks the editor.
     driver.click (nextButton);
