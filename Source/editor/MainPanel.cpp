@@ -5,21 +5,27 @@
 
 #include <BinaryData.h>
 
-MainPanel::MainPanel (KestraneAudioProcessor&, juce::ValueTree& state, juce::AudioProcessorValueTreeState& parameters)
+MainPanel::MainPanel (KestraneAudioProcessor& processor, juce::ValueTree& state,
+                      juce::AudioProcessorValueTreeState& parameters)
     : guiState (state)
     , apvts (parameters)
+    , navBar (processor, guiState, apvts)
+    , optoReleaseComponent (processor, guiState)
     , presetManagerView (parameters)
     , backgroundImage (
           juce::ImageCache::getFromMemory (BinaryData::PanelBackground_png, BinaryData::PanelBackground_pngSize))
 {
     background.setImage (backgroundImage);
     addAndMakeVisible (background);
+    addAndMakeVisible (navBar);
     addAndMakeVisible (presetManagerView);
 
     optoLabel.setJustificationType (juce::Justification::centred);
     optoLabel.setFont (BaseLookAndFeel::getFont (500, 23));
     optoLabel.setColour (juce::Label::textColourId, BaseLookAndFeel::schemeColour ("Gray2"));
     addAndMakeVisible (optoLabel);
+
+    addAndMakeVisible (optoReleaseComponent);
 
     versionLabel.setColour (juce::Label::textColourId,
                             BaseLookAndFeel::schemeColour ("Gray105").withAlpha (static_cast<juce::uint8> (0x40)));
@@ -38,7 +44,9 @@ MainPanel::~MainPanel() { apvts.removeParameterListener (Params::idOf (Params::I
 
 void MainPanel::resized()
 {
+    navBar.setBounds (navBarBounds);
     optoLabel.setBounds (optoLabelBounds);
+    optoReleaseComponent.setBounds (optoBounds);
     background.setBoundingBox (backgroundBounds);
     presetManagerView.setBounds (presetManagerViewBounds);
     versionLabel.setBounds (versionLabelBounds);

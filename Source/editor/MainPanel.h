@@ -1,5 +1,7 @@
 #pragma once
 
+#include "NavBar.h"
+#include "OptoReleaseComponent.h"
 #include "PresetManagerView.h"
 #include "engine/PluginProcessor.h"
 
@@ -60,7 +62,9 @@ private:
     const juce::Rectangle<int> optoLabelBounds{ 1557, 155, 76, 21 };
     const juce::Rectangle<int> optoBounds{ 1575, 188, 39, 24 };
 
+    NavBar navBar;
     juce::Label optoLabel{ "OptoLabel", "OPTICAL" };
+    OptoReleaseComponent optoReleaseComponent;
     PresetManagerView presetManagerView;
 
     // The artwork is drawn at twice the design space, so it keeps its full

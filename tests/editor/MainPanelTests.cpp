@@ -58,8 +58,10 @@ TEST_F (MainPanelTest, ChildrenInStackingOrderAtTheirPlaces)
         juce::Rectangle<int> bounds;
     } expected[] = {
         { "", { 0, 0, 1731, 958 } },   // the artwork
+        { "", { 606, 43, 518, 28 } },  // the navigation bar
         { "", { 663, 91, 406, 212 } }, // the preset browser
         { "OptoLabel", { 1557, 155, 76, 21 } },
+        { "", { 1575, 188, 39, 24 } }, // the digital/opto toggle
         { "Version", { 1125, 43, 300, 28 } },
     };
 
@@ -72,6 +74,10 @@ TEST_F (MainPanelTest, ChildrenInStackingOrderAtTheirPlaces)
         EXPECT_EQ (child->getBoundsInParent(), expected[i].bounds) << "stacking position " << i;
         EXPECT_TRUE (child->isVisible()) << "stacking position " << i;
     }
+
+    EXPECT_NE (dynamic_cast<NavBar*> (children[1]), nullptr);
+    EXPECT_NE (dynamic_cast<PresetManagerView*> (children[2]), nullptr);
+    EXPECT_NE (dynamic_cast<OptoReleaseComponent*> (children[4]), nullptr);
 
     auto* artwork = dynamic_cast<juce::DrawableImage*> (children.getFirst());
     ASSERT_NE (artwork, nullptr);
@@ -191,4 +197,20 @@ TEST_F (MainPanelTest, ChangeAfterThePanelWentDoesNothing)
 
     deliverPostedCalls(); // the pending call is dropped; nothing to crash on
     SUCCEED();
+}
+
+TEST_F (MainPanelTest, ArtworkShowsAroundTheBarsButtonsAndTheToggleShowsItsTrack)
+{
+    auto panel = makePanel();
+    const auto snapshot = panel->createComponentSnapshot (panel->getLocalBounds(), true, 1.0f);
+    const auto at = [&] (int x, int y) { return snapshot.getPixelAt (x, y); };
+
+    // Inside the outline of "EXTERNAL" (411.5 to 496.5 in the bar at x 606),
+    // left of its text: the light strip of the artwork.
+    EXPECT_EQ (at (1024, 52).getAlpha(), 255);
+    EXPECT_GT (at (1024, 52).getPerceivedBrightness(), 0.8f);
+
+    // The toggle at (1575, 188): the knob at the left, the dark track to its right.
+    EXPECT_GT (at (1575 + 13, 188 + 11).getPerceivedBrightness(), 0.7f);
+    EXPECT_LT (at (1575 + 28, 188 + 11).getPerceivedBrightness(), 0.2f);
 }

@@ -40,6 +40,12 @@ Canvas::Canvas (int widthInUnits, int heightInUnits, int pixelsPerUnit)
 {
 }
 
+Canvas::Canvas (float widthInUnits, float heightInUnits, int pixelWidth, int pixelHeight)
+    : image (juce::Image::ARGB, pixelWidth, pixelHeight, true, juce::SoftwareImageType())
+    , toPixels (juce::AffineTransform::scale ((float) pixelWidth / widthInUnits, (float) pixelHeight / heightInUnits))
+{
+}
+
 std::unique_ptr<juce::Graphics> Canvas::draw() const
 {
     auto g = std::make_unique<juce::Graphics> (image);
@@ -69,7 +75,7 @@ void Canvas::innerShadow (const juce::Path& shape, juce::Colour colour, float ra
     outside.setUsingNonZeroWinding (false);
     outside.addRectangle (area.expanded (4 * blurRadius + 4).toFloat());
     auto moved = clip;
-    moved.applyTransform (juce::AffineTransform::translation (offset * toPixels.mat00));
+    moved.applyTransform (juce::AffineTransform::translation (offset.x * toPixels.mat00, offset.y * toPixels.mat11));
     outside.addPath (moved);
 
     drawBlurredMask (outside, area, blurRadius, colour, &clip);

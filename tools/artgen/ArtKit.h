@@ -33,6 +33,11 @@ class Canvas
 public:
     Canvas (int widthInUnits, int heightInUnits, int pixelsPerUnit);
 
+    /** A canvas of a fixed pixel size whose units are stretched to fill it,
+        for art that the editor stretches to a box of widthInUnits x
+        heightInUnits: drawn in that box's units, it looks undistorted there. */
+    Canvas (float widthInUnits, float heightInUnits, int pixelWidth, int pixelHeight);
+
     /** A graphics context in design units. */
     std::unique_ptr<juce::Graphics> draw() const;
 

@@ -6,6 +6,7 @@
 // output is the same, byte for byte, on every run.
 
 #include "ArtKit.h"
+#include "ControlArt.h"
 #include "IconArt.h"
 #include "PanelArt.h"
 
@@ -21,9 +22,9 @@ struct Artwork
 
 // Every artwork the build can ask for, by the name of its resource file.
 constexpr Artwork artworks[] = {
-    { "PanelBackground", drawPanelBackground },
-    { "PresetArrowDown", drawPresetArrowDown },
-    { "PresetArrowLeft", drawPresetArrowLeft },
+    { "PanelBackground", drawPanelBackground },   { "PowerActive", drawPowerActive },
+    { "PowerBypassed", drawPowerBypassed },       { "ToggleTrack", drawToggleTrack },
+    { "PresetArrowDown", drawPresetArrowDown },   { "PresetArrowLeft", drawPresetArrowLeft },
     { "PresetArrowRight", drawPresetArrowRight },
 };
 
