@@ -538,8 +538,12 @@ TEST_F (PresetManagerViewTest, ALongNameEndsInAnEllipsisAtTheRowsEdge)
 
     // The last few units are the ellipsis: dots, far lower than any letter.
     for (int x = right - static_cast<int> (6 * scale); x <= right; ++x)
+    {
         if (const auto [top, bottom] = extent[static_cast<size_t> (x)]; bottom >= 0)
+        {
             EXPECT_LE (bottom - top, static_cast<int> (2.5f * scale)) << "column " << x;
+        }
+    }
 }
 
 //==============================================================================

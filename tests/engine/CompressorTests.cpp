@@ -304,7 +304,9 @@ TEST (CompressorOpto, AttackTrajectoryAt48kHz)
         done = samplesFor (seconds);
         EXPECT_NEAR (gainDb, expectedDb, 0.01f) << seconds << " s";
         if (seconds == 0.050)
+        {
             EXPECT_NEAR (driver.compressor.getOptoState().attackBlend, 1.0f, 1.0e-3f);
+        }
     }
 
     EXPECT_NEAR (driver.state(), -7.5f, 0.01f);

@@ -96,7 +96,9 @@ TEST (SafeXml, ReadsFilesInUtf8WithOrWithoutByteOrderMarkAndInUtf16)
         const auto root = SafeXml::parseFile (temporary.getFile());
         EXPECT_EQ (root != nullptr, f.accepted) << f.name;
         if (root != nullptr)
+        {
             EXPECT_EQ (root->getStringAttribute ("presetName"), juce::String::fromUTF8 (presetName.data())) << f.name;
+        }
     }
 
     EXPECT_EQ (SafeXml::parseFile (temporary.getFile().getSiblingFile ("missing.preset")), nullptr);
