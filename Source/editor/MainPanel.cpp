@@ -11,6 +11,7 @@ MainPanel::MainPanel (KestraneAudioProcessor& processor, juce::ValueTree& state,
     , apvts (parameters)
     , navBar (processor, guiState, apvts)
     , optoReleaseComponent (processor, guiState)
+    , presetManagerView (parameters)
     , sidechainHpDial (processor, guiState, Params::idOf (Params::ID::sidechainHP))
     , thresholdDial (processor, guiState, Params::idOf (Params::ID::threshold))
     , ratioDial (processor, guiState, Params::idOf (Params::ID::ratio))
@@ -24,6 +25,7 @@ MainPanel::MainPanel (KestraneAudioProcessor& processor, juce::ValueTree& state,
     background.setImage (backgroundImage);
     addAndMakeVisible (background);
     addAndMakeVisible (navBar);
+    addAndMakeVisible (presetManagerView);
 
     optoLabel.setJustificationType (juce::Justification::centred);
     optoLabel.setFont (BaseLookAndFeel::getFont (500, 23));
@@ -73,6 +75,7 @@ void MainPanel::resized()
     optoLabel.setBounds (optoLabelBounds);
     optoReleaseComponent.setBounds (optoBounds);
     background.setBoundingBox (backgroundBounds);
+    presetManagerView.setBounds (presetManagerViewBounds);
     versionLabel.setBounds (versionLabelBounds);
 }
 

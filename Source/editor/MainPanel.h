@@ -3,6 +3,7 @@
 #include "LargeDial.h"
 #include "NavBar.h"
 #include "OptoReleaseComponent.h"
+#include "PresetManagerView.h"
 #include "engine/PluginProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -60,6 +61,7 @@ private:
     NavBar navBar;
     juce::Label optoLabel{ "OptoLabel", "OPTICAL" };
     OptoReleaseComponent optoReleaseComponent;
+    PresetManagerView presetManagerView;
     LargeDial sidechainHpDial, thresholdDial, ratioDial, kneeDial, attackDial, releaseDial, makeupGainDial;
 
     // The artwork is drawn at twice the design space, so it keeps its full

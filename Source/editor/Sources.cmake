@@ -15,4 +15,6 @@ set(KESTRANE_EDITOR_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/OptoReleaseComponent.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PluginEditor.h
     ${CMAKE_CURRENT_LIST_DIR}/PluginEditor.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PresetManagerView.h
+    ${CMAKE_CURRENT_LIST_DIR}/PresetManagerView.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Util.h)

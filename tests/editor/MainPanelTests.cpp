@@ -83,8 +83,9 @@ TEST_F (MainPanelTest, ChildrenInStackingOrderAtTheirPlaces)
         juce::Rectangle<int> bounds;
         const char* scaleText = nullptr; // for the high-pass dial's scale labels
     } expected[] = {
-        { "", { 0, 0, 1731, 958 } },  // the artwork
-        { "", { 606, 43, 518, 28 } }, // the navigation bar
+        { "", { 0, 0, 1731, 958 } },   // the artwork
+        { "", { 606, 43, 518, 28 } },  // the navigation bar
+        { "", { 663, 91, 406, 212 } }, // the preset browser
         { "OptoLabel", { 1557, 155, 76, 21 } },
         { "", { 74, 115, 127, 136 } }, // high pass
         { "", { 72, 194, 45, 45 }, "20hz" },
@@ -122,9 +123,10 @@ TEST_F (MainPanelTest, ChildrenInStackingOrderAtTheirPlaces)
 
     const auto dials = dialsOf (*panel);
     ASSERT_EQ (dials.size(), 7u);
-    EXPECT_EQ (children[3], dials[0]) << "the high-pass dial lies under its own scale texts";
+    EXPECT_EQ (children[4], dials[0]) << "the high-pass dial lies under its own scale texts";
     EXPECT_NE (dynamic_cast<NavBar*> (children[1]), nullptr);
-    EXPECT_NE (dynamic_cast<OptoReleaseComponent*> (children[16]), nullptr);
+    EXPECT_NE (dynamic_cast<PresetManagerView*> (children[2]), nullptr);
+    EXPECT_NE (dynamic_cast<OptoReleaseComponent*> (children[17]), nullptr);
 
     auto* artwork = dynamic_cast<juce::DrawableImage*> (children.getFirst());
     ASSERT_NE (artwork, nullptr);

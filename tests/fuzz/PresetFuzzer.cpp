@@ -82,7 +82,7 @@ void checkRoundTrip (KestraneAudioProcessor& processor, PresetManager& manager)
 {
     const auto loaded = ProcessorSnapshot::of (processor);
 
-    manager.savePreset (savedName);
+    KESTRANE_FUZZ_CHECK (manager.savePreset (savedName).wasOk(), "a preset of a plain name saves");
     KESTRANE_FUZZ_CHECK (SafeXml::parseFile (presetFile (savedName)) != nullptr,
                          "a saved preset is one the loader accepts");
 

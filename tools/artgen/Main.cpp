@@ -7,6 +7,7 @@
 
 #include "ArtKit.h"
 #include "ControlArt.h"
+#include "IconArt.h"
 #include "KnobArt.h"
 #include "PanelArt.h"
 
@@ -27,6 +28,9 @@ constexpr Artwork artworks[] = {
     { "KnobDark", drawKnobDark },
     { "PowerActive", drawPowerActive },
     { "PowerBypassed", drawPowerBypassed },
+    { "PresetArrowDown", drawPresetArrowDown },
+    { "PresetArrowLeft", drawPresetArrowLeft },
+    { "PresetArrowRight", drawPresetArrowRight },
     { "ToggleTrack", drawToggleTrack },
 };
 
