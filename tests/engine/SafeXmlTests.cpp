@@ -63,6 +63,41 @@ TEST (SafeXml, AcceptsWhatTheParserReadsSafelyAndRefusesTheRest)
         EXPECT_EQ (SafeXml::parse (c.text.data(), c.text.size()) != nullptr, c.accepted) << c.name;
 }
 
+// A root with a few thousand attributes and a few thousand children of two
+// attributes each. Comparing every pair of attribute names through
+// getAttributeName (i), which walks the attribute list from its start, took
+// minutes for this; read in one pass it takes milliseconds.
+std::string manyAttributesAndChildren (const std::string& lastRootAttribute, const std::string& lastChildAttribute)
+{
+    constexpr int count = 4000;
+    std::string text = "<Parameters";
+    for (int i = 0; i < count; ++i)
+        text += " a" + std::to_string (i) + "=\"" + std::to_string (i) + "\"";
+    text += lastRootAttribute + ">";
+    for (int i = 0; i < count; ++i)
+        text += "<c id=\"" + std::to_string (i) + "\" value=\"1\"" + (i == count - 1 ? lastChildAttribute : "") + "/>";
+    return text + "</Parameters>";
+}
+
+TEST (SafeXml, ThousandsOfAttributesAndChildrenAreCheckedInOnePass)
+{
+    const auto valid = manyAttributesAndChildren ({}, {});
+    const auto root = SafeXml::parse (valid.data(), valid.size());
+    ASSERT_NE (root, nullptr);
+
+    // The check reads a copy: what it returns keeps every attribute and child.
+    EXPECT_EQ (root->getNumAttributes(), 4000);
+    EXPECT_EQ (root->getStringAttribute ("a0"), "0");
+    EXPECT_EQ (root->getStringAttribute ("a3999"), "3999");
+    EXPECT_EQ (root->getNumChildElements(), 4000);
+    EXPECT_EQ (root->getChildByAttribute ("id", "3999")->getStringAttribute ("value"), "1");
+
+    // A name repeated at the very end of either list is still found.
+    for (const auto& repeated :
+         { manyAttributesAndChildren (" a0=\"x\"", {}), manyAttributesAndChildren ({}, " id=\"x\"") })
+        EXPECT_EQ (SafeXml::parse (repeated.data(), repeated.size()), nullptr);
+}
+
 TEST (SafeXml, RefusesNull) { EXPECT_EQ (SafeXml::parse (nullptr, 10), nullptr); }
 
 TEST (SafeXml, ReadsFilesInUtf8WithOrWithoutByteOrderMarkAndInUtf16)

@@ -87,6 +87,27 @@ TEST_F (StateRestoreTest, UnsafeTextChangesNothing)
     EXPECT_EQ (processor.apvts.state.toXmlString(), before);
 }
 
+// Thousands of root attributes and children: a restore reads them in one pass
+// (checking the attribute names pair by pair once took minutes here).
+TEST_F (StateRestoreTest, AStateWithThousandsOfAttributesAndChildrenRestores)
+{
+    juce::String text ("<Parameters presetName=\"Big\"");
+    for (int i = 0; i < 4000; ++i)
+        text << " extra" << i << "=\"" << i << "\"";
+    text << ">";
+    for (int i = 0; i < 4000; ++i)
+        text << "<PARAM id=\"unknown" << i << "\" value=\"1\"/>";
+    text << "<PARAM id=\"threshold\" value=\"-42.0\"/></Parameters>";
+
+    restore (blobOf (text));
+
+    EXPECT_FLOAT_EQ (plain ("threshold"), -42.0f);
+    EXPECT_EQ (processor.apvts.state.getProperty ("presetName").toString(), "Big");
+    EXPECT_EQ (processor.apvts.state.getProperty ("extra3999").toString(), "3999");
+    // The 4001 children of the blob, and one for each parameter it does not name.
+    EXPECT_EQ (processor.apvts.state.getNumChildren(), 4001 + 10);
+}
+
 TEST (StateRestore, StoredSizeReadsLeadingDigitsAndClampsLongNumbers)
 {
     const struct
