@@ -19,6 +19,8 @@ std::string nested (int depth) { return repeat ("<a>", depth) + repeat ("</a>", 
 
 TEST (SafeXml, AcceptsWhatTheParserReadsSafelyAndRefusesTheRest)
 {
+    const auto binary = juce::MemoryBlock ("abcde", 5).toBase64Encoding();
+
     const struct
     {
         const char* name;
@@ -52,6 +54,15 @@ TEST (SafeXml, AcceptsWhatTheParserReadsSafelyAndRefusesTheRest)
         { "InstructionAfterABrokenTag", "<a><b=\"1\" c=\"x<?pi?>y\"/></a>", false },
         { "LowerCaseDocumentType", "<!doctype a><a/>", false },
         { "RepeatedAttribute", "<a><b value=\"1\" value=\"2\"/></a>", false },
+        // Binary data in the framework's text form, "<size>.<characters>" of six bits each.
+        { "BinaryValueAsTheFrameworkWritesIt", "<a base64:x=\"" + binary.toStdString() + "\"/>", true },
+        { "BinaryNameBesideThePlainName", "<a x=\"1\" base64:x=\"" + binary.toStdString() + "\"/>", true },
+        { "BinaryNameWithATextValue", "<a base64:x=\"no dot\"/>", true },
+        { "BinaryValueFillingItsCharacters", "<a base64:x=\" 4.AAAAAA\"/>", true },
+        { "BinaryValueOneByteBeyondItsCharacters", "<a base64:x=\"5.AAAAAA\"/>", false },
+        { "BinaryValueDeclaringAGigabyte", "<a><b base64:x=\"1000000000.AAAA\"/></a>", false },
+        { "BinaryValueOfNegativeSize", "<a base64:x=\"-1.\"/>", false },
+        { "BinaryValueOfASizeBeyondAnyInteger", "<a base64:x=\"99999999999999999999999.\"/>", false },
         { "NotXml", "just text", false },
         { "Unterminated", "<Parameters><PARAM id=\"knee\"", false },
         { "EndsInsideACharacterReference", "<P>&#x", false },

@@ -74,7 +74,9 @@ TEST_F (StateRestoreTest, UnsafeTextChangesNothing)
 
     const char* texts[] = {
         "<Parameters widthState=\"900\">\xec",
-        "<!DOCTYPE Parameters [<!ENTITY e \"<a/>\">]><Parameters widthState=\"900\">&e;</Parameters>"
+        "<!DOCTYPE Parameters [<!ENTITY e \"<a/>\">]><Parameters widthState=\"900\">&e;</Parameters>",
+        // Binary values the framework would allocate gigabytes for, or throw on.
+        "<Parameters widthState=\"900\" base64:x=\"1000000000.\"/>", "<Parameters widthState=\"900\" base64:x=\"-1.\"/>"
     };
     for (const auto* text : texts)
         restore (blobOf (juce::String::fromUTF8 (text, static_cast<int> (std::strlen (text)))));
