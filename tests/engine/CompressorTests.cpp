@@ -222,9 +222,12 @@ TEST (Compressor, FullScaleSineMeasuresMinus3dBAndStaysUnreducedAtZeroThreshold)
         work.process (compressor);
     }
 
+    // Its RMS is 1/sqrt 2 (-3.0103 dB) over the 240 samples of the window,
+    // which hold five periods; the side-chain filters change 1 kHz by less
+    // than a millionth of a dB. A window one sample off reads 0.018 dB away.
     const auto& detector = compressor.getSidechainBuffer();
     for (int i = 0; i < 512; ++i)
-        EXPECT_NEAR (gainToDb (detector.getSample (0, i)), -3.01f, 0.03f);
+        EXPECT_NEAR (gainToDb (detector.getSample (0, i)), gainToDb (std::sqrt (0.5f)), 0.003f);
 
     EXPECT_EQ (compressor.getGainStateDb(), 0.0f);
     EXPECT_EQ (compressor.getGainBuffer().findMinMax (0, 0, 512).getStart(), 1.0f);
