@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <numeric>
 #include <optional>
 #include <vector>
 
@@ -592,20 +593,54 @@ TEST (ProcessorRobustness, MakeupGainOnInputNearTheFloatLimitGivesFiniteOutput)
     }
 }
 
-TEST (ProcessorRobustness, BlocksOfAnyLengthAreProcessed)
+TEST (ProcessorRobustness, BlocksOfAnyLengthGiveTheSameOutput)
 {
-    Harness h;
-    for (const auto n : { 0, 1, 511, 512, 2048, 7, 512 })
+    // Once the side-chain filters' glides are over, a signal cut into blocks
+    // of any length (empty ones, one sample, the prepared maximum and beyond
+    // it) comes out sample for sample as in blocks of the maximum.
+    const int lengths[] = { 0, 1, 511, 512, 2048, 7, 0, 512, 100, 1 };
+    const auto total = std::accumulate (std::begin (lengths), std::end (lengths), 0);
+    const auto signal = makeBlock (4, total, 0, { 0, 1 });
+
+    const auto run = [&] (auto nextLength)
     {
-        auto buffer = makeBlock (4, n, 0, { 0, 1 });
-        h.process (buffer);
-        for (int i = 0; i < n; ++i)
-            ASSERT_TRUE (std::isfinite (buffer.getSample (0, i)));
-    }
+        Harness h;
+        h.set ("makeup-gain", 0.0f);
+        for (int block = 0; block < 4; ++block)
+        {
+            juce::AudioBuffer<float> silence (4, maxBlock);
+            silence.clear();
+            h.process (silence);
+        }
+
+        juce::AudioBuffer<float> output (2, total);
+        for (int start = 0, i = 0; start < total; ++i)
+        {
+            const auto n = std::min (nextLength (i), total - start);
+            juce::AudioBuffer<float> buffer (4, n);
+            for (int ch = 0; ch < 4; ++ch)
+                buffer.copyFrom (ch, 0, signal, ch, start, n);
+            h.process (buffer);
+            for (int ch = 0; ch < 2; ++ch)
+                output.copyFrom (ch, start, buffer, ch, 0, n);
+            start += n;
+        }
+        EXPECT_LT (h.gainStateDb(), -3.0f);
+        return output;
+    };
+
+    const auto split = run ([&] (int i) { return lengths[i]; });
+    const auto whole = run ([] (int) { return maxBlock; });
+    EXPECT_TRUE (bitIdentical (split, whole));
 
     // A new preparation with a smaller maximum keeps working.
+    Harness h;
+    h.set ("makeup-gain", 0.0f);
     h.processor.prepareToPlay (44100.0, 64);
     auto buffer = makeBlock (4, 64, 0, { 0, 1 });
+    const auto input = buffer;
     h.process (buffer);
     EXPECT_EQ (h.processor.getCompressor().getRmsWindowSamples(), 220);
+    for (int i = 0; i < 64; ++i)
+        ASSERT_EQ (buffer.getSample (0, i), input.getSample (0, i) * h.gains()[i]) << i;
 }

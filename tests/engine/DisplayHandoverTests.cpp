@@ -361,9 +361,12 @@ TEST (DisplayHandover, LoopingBackRestartsTheGrid)
 TEST (DisplayHandover, FlagsStaySetUntilTheReaderClearsThem)
 {
     Harness h;
+
+    // A beat raises the flag; a later block that passes none leaves it raised.
     h.playHead.info.setPpqPosition (0.99);
     h.process (512);
-    h.playHead.info.setPpqPosition (1.99);
+    EXPECT_TRUE (h.processor.beatCrossed.load());
+    h.playHead.info.setPpqPosition (1.2);
     h.process (512);
     EXPECT_TRUE (h.processor.beatCrossed.load());
 
@@ -371,14 +374,28 @@ TEST (DisplayHandover, FlagsStaySetUntilTheReaderClearsThem)
     EXPECT_EQ (h.reader.beats, 1);
     EXPECT_FALSE (h.processor.beatCrossed.load());
 
-    // Without a position, or without a quarter-note position, the flags are left alone.
-    h.playHead.info.setPpqPosition (2.99);
+    // Once cleared, the next beat raises it again.
+    h.playHead.info.setPpqPosition (1.99);
     h.process (512);
+    EXPECT_TRUE (h.processor.beatCrossed.load());
+    h.reader.tick();
+    EXPECT_EQ (h.reader.beats, 2);
+
+    // Without a position the flags are left alone: a cleared flag stays
+    // cleared though the block would pass a beat, and a raised one stays raised.
+    h.playHead.info.setPpqPosition (2.99);
+    h.playHead.hasPosition = false;
+    h.process (512);
+    EXPECT_FALSE (h.processor.beatCrossed.load());
+    h.playHead.hasPosition = true;
+    h.process (512);
+    ASSERT_TRUE (h.processor.beatCrossed.load());
     h.playHead.hasPosition = false;
     h.process (512);
     EXPECT_TRUE (h.processor.beatCrossed.load());
     h.reader.tick();
 
+    // Likewise without a quarter-note position, or without a play head.
     h.playHead.hasPosition = true;
     h.playHead.info.setPpqPosition (juce::nullopt);
     h.process (512);
