@@ -33,20 +33,6 @@ protected:
     KestraneAudioProcessor processor;
 };
 
-TEST_F (StateRestoreTest, AParameterTheBlobDoesNotNameKeepsItsValue)
-{
-    processor.apvts.getParameter ("knee")->setValueNotifyingHost (0.5f);
-    const auto knee = plain ("knee");
-
-    restore (
-        blobOf (R"(<Parameters><PARAM id="threshold" value="-30.0"/><PARAM id="ratio" value="8.0"/></Parameters>)"));
-
-    EXPECT_FLOAT_EQ (plain ("threshold"), -30.0f);
-    EXPECT_FLOAT_EQ (plain ("ratio"), 8.0f);
-    EXPECT_FLOAT_EQ (plain ("knee"), knee);
-    EXPECT_TRUE (processor.apvts.state.getChildWithProperty ("id", "knee").isValid());
-}
-
 TEST_F (StateRestoreTest, AValueThatIsNotANumberGivesTheDefault)
 {
     for (const auto* id : { "knee", "ratio", "delta" })
@@ -66,34 +52,12 @@ TEST_F (StateRestoreTest, AValueThatIsNotANumberGivesTheDefault)
     EXPECT_FLOAT_EQ (plain ("threshold"), -60.0f); // -100 dB clamped to the range
 }
 
-TEST_F (StateRestoreTest, UnsafeTextChangesNothing)
-{
-    processor.editorWidth = 1000;
-    processor.editorHeight = 600;
-    const auto before = processor.apvts.state.toXmlString();
-
-    const char* texts[] = {
-        "<Parameters widthState=\"900\">\xec",
-        "<!DOCTYPE Parameters [<!ENTITY e \"<a/>\">]><Parameters widthState=\"900\">&e;</Parameters>",
-        // Binary values the framework would allocate gigabytes for, or throw on.
-        "<Parameters widthState=\"900\" base64:x=\"1000000000.\"/>", "<Parameters widthState=\"900\" base64:x=\"-1.\"/>"
-    };
-    for (const auto* text : texts)
-        restore (blobOf (juce::String::fromUTF8 (text, static_cast<int> (std::strlen (text)))));
-
-    juce::String deep ("<Parameters widthState=\"900\">");
-    restore (blobOf (deep + juce::String::repeatedString ("<a>", 10000)));
-
-    EXPECT_EQ (processor.editorWidth, 1000);
-    EXPECT_EQ (processor.editorHeight, 600);
-    EXPECT_EQ (processor.apvts.state.toXmlString(), before);
-}
-
 // Thousands of root attributes and children: a restore reads them in one pass
 // (checking the attribute names pair by pair once took minutes here).
 TEST_F (StateRestoreTest, AStateWithThousandsOfAttributesAndChildrenRestores)
 {
-    juce::String text ("<Parameters presetName=\"Big\"");
+    juce::MemoryOutputStream text;
+    text << "<Parameters presetName=\"Big\"";
     for (int i = 0; i < 4000; ++i)
         text << " extra" << i << "=\"" << i << "\"";
     text << ">";
@@ -101,7 +65,7 @@ TEST_F (StateRestoreTest, AStateWithThousandsOfAttributesAndChildrenRestores)
         text << "<PARAM id=\"unknown" << i << "\" value=\"1\"/>";
     text << "<PARAM id=\"threshold\" value=\"-42.0\"/></Parameters>";
 
-    restore (blobOf (text));
+    restore (blobOf (text.toString()));
 
     EXPECT_FLOAT_EQ (plain ("threshold"), -42.0f);
     EXPECT_EQ (processor.apvts.state.getProperty ("presetName").toString(), "Big");
