@@ -308,9 +308,9 @@ TEST (ProcessorHandover, EachParameterReachesTheCompressor)
         { "high-pass 500 Hz, detector tone above it at 5 kHz", Params::ID::sidechainHP, 500.0f, 5000.0f, {} },
     };
 
-    for (const auto& row : rows)
+    // Each row in a function of its own, so that a failing row stops only itself.
+    const auto check = [] (const Row& row)
     {
-        SCOPED_TRACE (row.name);
         Harness h;
         h.set ("makeup-gain", 0.0f);
         h.set (Params::idOf (row.id).toRawUTF8(), row.value);
@@ -355,6 +355,12 @@ TEST (ProcessorHandover, EachParameterReachesTheCompressor)
         // The end of the first loud quarter second, long after the attack.
         if (row.settledGainDb.has_value())
             EXPECT_NEAR (20.0f * std::log10 (gains[11999]), *row.settledGainDb, 0.01f);
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        check (row);
     }
 }
 
