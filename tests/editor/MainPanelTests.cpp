@@ -251,8 +251,12 @@ TEST_F (MainPanelTest, ChangeAfterThePanelWentDoesNothing)
     panel.reset();
     setDigitalOpto (processor, 0.0f); // the listener is gone
 
-    deliverPostedCalls(); // the pending call is dropped; nothing to crash on
-    SUCCEED();
+    // A new panel, perhaps where the old one was, shows "Digital"; the call
+    // posted for the old one, which would show "Opto", is dropped.
+    auto next = makePanel();
+    ASSERT_FALSE (next->isAttackReleaseDisabled());
+    deliverPostedCalls();
+    EXPECT_FALSE (next->isAttackReleaseDisabled());
 }
 
 TEST_F (MainPanelTest, ArtworkShowsAroundTheBarsButtonsAndTheToggleShowsItsTrack)

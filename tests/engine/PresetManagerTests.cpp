@@ -192,6 +192,18 @@ TEST_F (PresetManagerTest, FactoryPresetsSetEveryParameterToTheFileValue)
     for (const auto& preset : FactoryPresetTable::presets)
     {
         SCOPED_TRACE (preset.presetName);
+
+        // Every parameter starts at the end of its range farthest from the
+        // file's value (the switches opposite, make-up 24 dB), so a load that
+        // skipped any of them shows.
+        for (const auto& [id, text] : FactoryPresetTable::parameterValues (preset))
+        {
+            auto* param = processor.apvts.getParameter (id);
+            const auto fileValue = juce::String (text).getFloatValue();
+            param->setValueNotifyingHost (param->convertTo0to1 (fileValue) < 0.5f ? 1.0f : 0.0f);
+            ASSERT_NE (valueOf (id), fileValue) << id;
+        }
+
         manager->loadPreset (preset.presetName);
 
         EXPECT_EQ (manager->getCurrentPreset(), preset.presetName);
