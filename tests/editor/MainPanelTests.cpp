@@ -254,9 +254,9 @@ TEST_F (MainPanelTest, ChangeAfterThePanelWentDoesNothing)
     // A new panel, perhaps where the old one was, shows "Digital"; the call
     // posted for the old one, which would show "Opto", is dropped.
     auto next = makePanel();
-    ASSERT_FALSE (next->isAttackReleaseDisabled());
+    ASSERT_EQ (disabledDials (*next), "0000000");
     deliverPostedCalls();
-    EXPECT_FALSE (next->isAttackReleaseDisabled());
+    EXPECT_EQ (disabledDials (*next), "0000000");
 }
 
 TEST_F (MainPanelTest, ArtworkShowsAroundTheBarsButtonsAndTheToggleShowsItsTrack)

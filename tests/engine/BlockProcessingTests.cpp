@@ -354,7 +354,9 @@ TEST (ProcessorHandover, EachParameterReachesTheCompressor)
 
         // The end of the first loud quarter second, long after the attack.
         if (row.settledGainDb.has_value())
+        {
             EXPECT_NEAR (20.0f * std::log10 (gains[11999]), *row.settledGainDb, 0.01f);
+        }
     };
 
     for (const auto& row : rows)
