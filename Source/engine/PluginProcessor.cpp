@@ -1,9 +1,9 @@
 #include "PluginProcessor.h"
 
-#include "FiniteSamples.h"
-#include "ParameterState.h"
-#include "StateRestore.h"
 #include "editor/PluginEditor.h"
+#include "engine/dsp/FiniteSamples.h"
+#include "engine/state/ParameterState.h"
+#include "engine/state/StateRestore.h"
 
 //==============================================================================
 KestraneAudioProcessor::KestraneAudioProcessor()

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Compressor.h"
-#include "DisplayHandover.h"
 #include "Params.h"
+#include "engine/dsp/Compressor.h"
+#include "engine/handover/DisplayHandover.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

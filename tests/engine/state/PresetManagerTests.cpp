@@ -1,5 +1,5 @@
 #include "engine/PluginProcessor.h"
-#include "engine/PresetManager.h"
+#include "engine/state/PresetManager.h"
 #include "factory-presets/FactoryPresetTable.h"
 
 #include <BinaryData.h>
