@@ -36,7 +36,7 @@ private:
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
     /** Sets the disabled state of the attack and release dials from a value of
-        "digital_opto": "Opto" (above 0.5) disables them.
+        "digital_opto": "Opto" disables them.
     */
     void applyDigitalOpto (float digitalOptoValue);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Params.h"
+#include "engine/dsp/BlockRouting.h"
 #include "engine/dsp/Compressor.h"
 #include "engine/handover/DisplayHandover.h"
 
@@ -96,9 +97,7 @@ private:
     float parameterValue (Params::ID id) const noexcept;
     bool isSwitchedOn (Params::ID id) const noexcept;
 
-    void copyDryInput (const juce::AudioBuffer<float>& buffer, int mainChannels) noexcept;
-    void copyDetectorSource (const juce::AudioBuffer<float>& buffer, int mainChannels) noexcept;
-    void writeOutput (juce::AudioBuffer<float>& buffer, int mainChannels) noexcept;
+    Compressor::Settings compressorSettings() const noexcept;
 
     /** Each parameter's atomic plain value, indexed by Params::ID. */
     std::array<std::atomic<float>*, Params::numParameters> rawParameterValues{};
@@ -116,6 +115,9 @@ private:
     // Make-up gain ramp: the linear gain the last non-delta block ramped to, and this block's.
     float previousMakeupGain = 1.0f;
     float makeupGainTarget = 1.0f;
+
+    BlockRouting blockRouting{ { dryBuffer, wetBuffer, sidechainSource, workBuffer, previousMakeupGain,
+                                 makeupGainTarget } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KestraneAudioProcessor)
 };

@@ -4,6 +4,7 @@
 set(KESTRANE_ENGINE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/Params.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PluginProcessor.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/dsp/BlockRouting.cpp
     ${CMAKE_CURRENT_LIST_DIR}/dsp/Compressor.cpp
     ${CMAKE_CURRENT_LIST_DIR}/dsp/HpLpProcessor.cpp
     ${CMAKE_CURRENT_LIST_DIR}/handover/DisplayHandover.cpp
