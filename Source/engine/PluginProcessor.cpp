@@ -146,8 +146,8 @@ void KestraneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     // The stored editor size goes into the saved copy only; the live tree is left alone.
     auto state = apvts.copyState();
-    state.setProperty (widthStateId, editorWidth, nullptr);
-    state.setProperty (heightStateId, editorHeight, nullptr);
+    state.setProperty (widthStateId, editorWidth.load(), nullptr);
+    state.setProperty (heightStateId, editorHeight.load(), nullptr);
 
     if (auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
@@ -160,8 +160,8 @@ void KestraneAudioProcessor::setStateInformation (const void* data, int sizeInBy
         return;
 
     auto tree = juce::ValueTree::fromXml (*xml);
-    editorWidth = StateRestore::readStoredSize (tree.getProperty (widthStateId));
-    editorHeight = StateRestore::readStoredSize (tree.getProperty (heightStateId));
+    editorWidth.store (StateRestore::readStoredSize (tree.getProperty (widthStateId)));
+    editorHeight.store (StateRestore::readStoredSize (tree.getProperty (heightStateId)));
     ParameterState::replace (apvts, tree);
 }
 

@@ -57,9 +57,13 @@ public:
     const juce::Identifier widthStateId{ "widthState" };
     const juce::Identifier heightStateId{ "heightState" };
 
-    /** Stored editor size in pixels; 0 means none stored. Message thread only. */
-    int editorWidth = 0;
-    int editorHeight = 0;
+    /** Stored editor size in pixels; 0 means none stored. The editor writes it
+        on the message thread, and hosts may save the state on another, so each
+        is an atomic of its own (a save that overlaps a resize may pair one
+        resize's width with the previous height).
+    */
+    std::atomic<int> editorWidth{ 0 };
+    std::atomic<int> editorHeight{ 0 };
 
     //==============================================================================
     // Display hand-over: written by processBlock on the audio thread, read by
