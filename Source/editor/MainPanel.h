@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DesignSpace.h"
 #include "LargeDial.h"
 #include "NavBar.h"
 #include "OptoReleaseComponent.h"
@@ -68,7 +69,7 @@ private:
     // resolution up to the largest window.
     juce::DrawableImage background;
     juce::Image backgroundImage;
-    const juce::Rectangle<float> backgroundBounds{ 0.0f, 0.0f, 1731.0f, 958.0f };
+    const juce::Rectangle<float> backgroundBounds{ 0.0f, 0.0f, DesignSpace::width, DesignSpace::height };
 
     juce::Label versionLabel{ "Version", "Version" };
 

@@ -62,7 +62,7 @@ void KestraneAudioProcessorEditor::resized()
     audioProcessor.editorWidth.store (width);
     audioProcessor.editorHeight.store (height);
 
-    scale = static_cast<float> (width) / static_cast<float> (designWidth);
-    mainPanel.setBounds (0, 0, designWidth, designHeight);
+    scale = static_cast<float> (width) / static_cast<float> (DesignSpace::width);
+    mainPanel.setBounds (0, 0, DesignSpace::width, DesignSpace::height);
     mainPanel.setTransform (juce::AffineTransform::scale (scale));
 }

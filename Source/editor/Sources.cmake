@@ -1,6 +1,7 @@
 set(KESTRANE_EDITOR_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CachedBlur.h
     ${CMAKE_CURRENT_LIST_DIR}/CachedBlur.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DesignSpace.h
     ${CMAKE_CURRENT_LIST_DIR}/LargeDial.h
     ${CMAKE_CURRENT_LIST_DIR}/LargeDial.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LargeDialParts.h

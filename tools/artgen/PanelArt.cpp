@@ -1,6 +1,7 @@
 #include "PanelArt.h"
 
 #include "Palette.h"
+#include "editor/DesignSpace.h"
 
 namespace
 {
@@ -9,8 +10,6 @@ using juce::Rectangle;
 
 // The panel's layout in design units: these follow the places where the
 // editor puts its components.
-constexpr int panelWidth = 1731;
-constexpr int panelHeight = 958;
 constexpr int pixelsPerUnit = 2;
 
 const Rectangle<float> frameBounds{ 4.0f, 4.0f, 1723.0f, 950.0f };
@@ -207,7 +206,7 @@ void drawField (ArtKit::Canvas& canvas)
 
 juce::Image drawPanelBackground (const ArtKit::Typefaces& faces)
 {
-    ArtKit::Canvas canvas (panelWidth, panelHeight, pixelsPerUnit);
+    ArtKit::Canvas canvas (DesignSpace::width, DesignSpace::height, pixelsPerUnit);
     drawFrame (canvas);
     drawSeparator (canvas);
     drawOptoWell (canvas);
