@@ -10,6 +10,7 @@ set(KESTRANE_EDITOR_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/LookAndFeel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MainPanel.h
     ${CMAKE_CURRENT_LIST_DIR}/MainPanel.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/NamedColours.h
     ${CMAKE_CURRENT_LIST_DIR}/NavBar.h
     ${CMAKE_CURRENT_LIST_DIR}/NavBar.cpp
     ${CMAKE_CURRENT_LIST_DIR}/OptoReleaseComponent.h
