@@ -10,7 +10,7 @@ KestraneAudioProcessor::KestraneAudioProcessor()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)
                           .withInput ("Sidechain", juce::AudioChannelSet::stereo(), true))
-    , apvts (*this, &undoManager, "Parameters", createParameterLayout())
+    , apvts (*this, &undoManager, StateKeys::parameters, createParameterLayout())
 {
     for (const auto& [id, param] : Params::AllParameters)
         rawParameterValues[static_cast<size_t> (id)] = apvts.getRawParameterValue (param.id.getParamID());

@@ -4,6 +4,7 @@
 #include "engine/dsp/BlockRouting.h"
 #include "engine/dsp/Compressor.h"
 #include "engine/handover/DisplayHandover.h"
+#include "engine/state/StateKeys.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -54,8 +55,8 @@ public:
     /** Display switches shared with the editor; lives as long as the processor, never saved. */
     juce::ValueTree guiState{ "GUI" };
 
-    const juce::Identifier widthStateId{ "widthState" };
-    const juce::Identifier heightStateId{ "heightState" };
+    const juce::Identifier widthStateId{ StateKeys::widthState };
+    const juce::Identifier heightStateId{ StateKeys::heightState };
 
     /** Stored editor size in pixels; 0 means none stored. The editor writes it
         on the message thread, and hosts may save the state on another, so each

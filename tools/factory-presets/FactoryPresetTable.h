@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/state/StateKeys.h"
+
 #include <juce_core/juce_core.h>
 
 #include <array>
@@ -64,16 +66,16 @@ inline std::array<std::pair<const char*, const char*>, 11> parameterValues (cons
 /** The preset's "Parameters" tree as an XML element, ready for the framework's writer. */
 inline std::unique_ptr<juce::XmlElement> createXml (const Preset& p)
 {
-    auto root = std::make_unique<juce::XmlElement> ("Parameters");
-    root->setAttribute ("presetName", p.presetName);
-    root->setAttribute ("widthState", p.widthState);
-    root->setAttribute ("heightState", p.heightState);
+    auto root = std::make_unique<juce::XmlElement> (StateKeys::parameters);
+    root->setAttribute (StateKeys::presetName, p.presetName);
+    root->setAttribute (StateKeys::widthState, p.widthState);
+    root->setAttribute (StateKeys::heightState, p.heightState);
 
     for (const auto& [id, value] : parameterValues (p))
     {
-        auto* param = root->createNewChildElement ("PARAM");
-        param->setAttribute ("id", id);
-        param->setAttribute ("value", value);
+        auto* param = root->createNewChildElement (StateKeys::parameter);
+        param->setAttribute (StateKeys::parameterId, id);
+        param->setAttribute (StateKeys::parameterValue, value);
     }
 
     return root;

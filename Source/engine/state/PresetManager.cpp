@@ -2,6 +2,7 @@
 
 #include "ParameterState.h"
 #include "SafeXml.h"
+#include "StateKeys.h"
 
 #include <BinaryData.h>
 
@@ -111,7 +112,7 @@ const char* findResource (const char* resourceName, int& numBytes)
 
 //==============================================================================
 const juce::String PresetManager::extension{ "preset" };
-const juce::String PresetManager::presetNameProperty{ "presetName" };
+const juce::String PresetManager::presetNameProperty{ StateKeys::presetName };
 
 const juce::File& PresetManager::defaultDirectory()
 {
