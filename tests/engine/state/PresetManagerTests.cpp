@@ -35,6 +35,15 @@ juce::String embeddedText (const char* resourceName)
     return juce::String::fromUTF8 (data, size);
 }
 
+// The embedded file that came from the file of that name.
+juce::String embeddedFile (const juce::String& fileName)
+{
+    for (int i = 0; i < BinaryData::namedResourceListSize; ++i)
+        if (fileName == BinaryData::originalFilenames[i])
+            return embeddedText (BinaryData::namedResourceList[i]);
+    return {};
+}
+
 // Every file and folder below a folder (hidden ones included) with its size,
 // to show that nothing was written or removed.
 std::map<juce::String, juce::int64> snapshotOf (const juce::File& folder)
@@ -128,7 +137,8 @@ TEST_F (PresetManagerTest, FirstOpeningCreatesTheFolderAndTheTenFactoryPresets)
     // temporary file is left behind.
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 10);
     for (const auto& preset : FactoryPresetTable::presets)
-        EXPECT_EQ (presetFile (preset.presetName).loadFileAsString(), embeddedText (preset.resourceName))
+        EXPECT_EQ (presetFile (preset.presetName).loadFileAsString(),
+                   embeddedFile (FactoryPresetTable::fileNameOf (preset)))
             << preset.presetName;
 }
 
