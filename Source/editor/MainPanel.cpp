@@ -5,14 +5,17 @@
 
 #include <BinaryData.h>
 
-MainPanel::MainPanel (KestraneAudioProcessor&, juce::ValueTree& state, juce::AudioProcessorValueTreeState& parameters)
+MainPanel::MainPanel (KestraneAudioProcessor& processor, juce::ValueTree& state,
+                      juce::AudioProcessorValueTreeState& parameters)
     : guiState (state)
     , apvts (parameters)
+    , waveformComponent (processor, guiState)
     , backgroundImage (
           juce::ImageCache::getFromMemory (BinaryData::PanelBackground_png, BinaryData::PanelBackground_pngSize))
 {
     background.setImage (backgroundImage);
     addAndMakeVisible (background);
+    addAndMakeVisible (waveformComponent);
 
     optoLabel.setJustificationType (juce::Justification::centred);
     optoLabel.setFont (BaseLookAndFeel::getFont (500, 23));
@@ -38,6 +41,7 @@ void MainPanel::resized()
 {
     optoLabel.setBounds (optoLabelBounds);
     background.setBoundingBox (backgroundBounds);
+    waveformComponent.setBounds (waveformBounds);
     versionLabel.setBounds (versionLabelBounds);
 }
 

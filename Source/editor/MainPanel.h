@@ -1,5 +1,6 @@
 #pragma once
 
+#include "display/WaveformComponent.h"
 #include "engine/PluginProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -60,6 +61,7 @@ private:
     const juce::Rectangle<int> optoBounds{ 1575, 188, 39, 24 };
 
     juce::Label optoLabel{ "OptoLabel", "OPTICAL" };
+    WaveformComponent waveformComponent;
 
     // The artwork is drawn at twice the design space, so it keeps its full
     // resolution up to the largest window.

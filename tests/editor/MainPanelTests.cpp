@@ -57,7 +57,8 @@ TEST_F (MainPanelTest, ChildrenInStackingOrderAtTheirPlaces)
         const char* name;
         juce::Rectangle<int> bounds;
     } expected[] = {
-        { "", { 0, 0, 1731, 958 } }, // the artwork
+        { "", { 0, 0, 1731, 958 } },    // the artwork
+        { "", { 70, 307, 1598, 559 } }, // the waveform display
         { "OptoLabel", { 1557, 155, 76, 21 } },
         { "Version", { 1125, 43, 300, 28 } },
     };
@@ -74,6 +75,7 @@ TEST_F (MainPanelTest, ChildrenInStackingOrderAtTheirPlaces)
 
     auto* artwork = dynamic_cast<juce::DrawableImage*> (children.getFirst());
     ASSERT_NE (artwork, nullptr);
+    EXPECT_NE (dynamic_cast<WaveformComponent*> (children[1]), nullptr);
     EXPECT_EQ (artwork->getImage().getBounds(), juce::Rectangle<int> (0, 0, 3462, 1916));
 }
 
