@@ -27,3 +27,25 @@ function(kestrane_host_the_plugin target)
         juce::juce_recommended_config_flags)
     add_dependencies(${target} Kestrane_VST3)
 endfunction()
+
+# Adds tools/hostkit to a program that hosts the built plug-in: its window,
+# real input events, the read-back of what the screen shows, and an audio
+# thread with a playing transport.
+function(kestrane_use_hostkit target)
+    set(dir "${PROJECT_SOURCE_DIR}/tools/hostkit")
+    set(sources
+        "${dir}/AudioFeeder.cpp"
+        "${dir}/EditorWindow.cpp"
+        "${dir}/InputEvents.cpp"
+        "${dir}/WindowCapture.cpp")
+    target_sources(${target} PRIVATE ${sources})
+    target_include_directories(${target} PRIVATE "${dir}")
+    set_source_files_properties(${sources} PROPERTIES COMPILE_OPTIONS "${KESTRANE_WARNING_FLAGS}")
+
+    # Platform spot: windows are read back through Xlib and input is sent
+    # through XTest on Linux.
+    if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+        find_package(X11 REQUIRED)
+        target_link_libraries(${target} PRIVATE X11::X11 X11::Xtst)
+    endif()
+endfunction()

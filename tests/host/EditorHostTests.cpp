@@ -1,3 +1,4 @@
+#include "EditorDriver.h"
 #include "HostHarness.h"
 #include "support/MessagePump.h"
 
@@ -103,4 +104,45 @@ TEST_F (HostedPlugin, HostResizesWithinTheEditorsLimitsAndRatio)
     open.editor->setBoundsConstrained ({ 0, 0, 8000, 8000 });
     EXPECT_EQ (open.editor->getWidth(), 3462);
     EXPECT_EQ (open.editor->getHeight(), 1916);
+}
+
+TEST_F (HostedPlugin, DraggingTheResizeCornerStaysWithinTheLimitsAndTheStateRemembersIt)
+{
+    EditorDriver driver (*plugin, 1125);
+    const juce::Point<float> corner (EditorDriver::designWidth - 4.0f, EditorDriver::designHeight - 4.0f);
+
+    // Far towards the top left: the window stops at its smallest size.
+    driver.drag (corner, { 10.0f, 10.0f });
+    ASSERT_TRUE (driver.waitUntil ([&] { return driver.editor().getHeight() == 479; }));
+    EXPECT_NEAR (driver.editor().getWidth(), 865, 1);
+
+    // Back out again: the width follows the pointer, the height keeps the ratio.
+    driver.drag (corner, corner * 1.5f);
+    ASSERT_TRUE (driver.waitUntil ([&] { return driver.editor().getWidth() > 1200; }));
+    EXPECT_NEAR (static_cast<float> (driver.editor().getWidth()) / static_cast<float> (driver.editor().getHeight()),
+                 3462.0f / 1916.0f, 0.004f);
+
+    auto xml = pluginStateXml (*plugin);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getIntAttribute ("widthState"), driver.editor().getWidth());
+    EXPECT_EQ (xml->getIntAttribute ("heightState"), driver.editor().getHeight());
+}
+
+TEST_F (HostedPlugin, EditorOpensAndClosesWhileAudioPlays)
+{
+    // As validators do: the audio thread keeps running through every opening
+    // and closing of the editor, and the plug-in keeps producing sound.
+    AudioFeeder feeder (*plugin, AudioFeeder::noise (0.5f));
+
+    for (int opening = 0; opening < 3; ++opening)
+    {
+        EditorDriver driver (*plugin, opening == 1 ? 3462 : 1125);
+        driver.settle (200);
+    }
+
+    juce::AudioBuffer<float> block (4, 512);
+    AudioFeeder::noise (0.5f) (block, 0);
+    juce::MidiBuffer midi;
+    plugin->processBlock (block, midi);
+    EXPECT_GT (block.getMagnitude (0, 0, 512), 0.0f);
 }

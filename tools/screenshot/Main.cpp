@@ -2,11 +2,18 @@
 // window, lets it paint, and saves a PNG of what the window shows.
 //
 //   KestraneScreenshot <output.png> [<Kestrane.vst3>] [--wait <milliseconds>]
+//                      [--width <pixels>] [--play] [--click <x>,<y>]...
 //
-// Without a bundle it loads the one this build made. Run it under an X
-// display (scripts/screenshot uses Xvfb).
+// Without a bundle it loads the one this build made. --width resizes the
+// window as a host would; --play plays a drum loop through the plug-in with
+// the host's transport running; each --click clicks the left button at a
+// point of the editor's 1731 x 958 design space, in order, halfway through
+// the wait. Run it under an X display (scripts/screenshot uses Xvfb).
 
-#include "WindowCapture.h"
+#include <AudioFeeder.h>
+#include <EditorWindow.h>
+#include <InputEvents.h>
+#include <WindowCapture.h>
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -15,13 +22,25 @@
 namespace
 {
 constexpr int defaultWaitMs = 2000;
+constexpr float designWidth = 1731.0f;
 
 struct Options
 {
     juce::File output;
     juce::File bundle{ juce::String (KESTRANE_VST3_BUNDLE) };
     int waitMs = defaultWaitMs;
+    int width = 0; // 0 keeps the size the editor opens at
+    bool play = false;
+    std::vector<juce::Point<float>> clicks;
 };
+
+std::optional<juce::Point<float>> parsePoint (const juce::String& text)
+{
+    const auto parts = juce::StringArray::fromTokens (text, ",", {});
+    if (parts.size() != 2 || ! parts[0].containsOnly ("0123456789.") || ! parts[1].containsOnly ("0123456789."))
+        return std::nullopt;
+    return juce::Point<float> (parts[0].getFloatValue(), parts[1].getFloatValue());
+}
 
 std::optional<Options> parseOptions (const juce::StringArray& args)
 {
@@ -32,6 +51,17 @@ std::optional<Options> parseOptions (const juce::StringArray& args)
     {
         if (args[i] == "--wait" && i + 1 < args.size())
             options.waitMs = juce::jmax (0, args[++i].getIntValue());
+        else if (args[i] == "--width" && i + 1 < args.size())
+            options.width = juce::jmax (0, args[++i].getIntValue());
+        else if (args[i] == "--play")
+            options.play = true;
+        else if (args[i] == "--click" && i + 1 < args.size())
+        {
+            const auto point = parsePoint (args[++i]);
+            if (! point)
+                return std::nullopt;
+            options.clicks.push_back (*point);
+        }
         else if (args[i].startsWith ("--"))
             return std::nullopt;
         else
@@ -48,26 +78,6 @@ std::optional<Options> parseOptions (const juce::StringArray& args)
     return options;
 }
 
-/** The window the editor lives in, as a host would show it: sized by the
-    editor, native frame (none at all without a window manager). */
-class EditorWindow : public juce::DocumentWindow
-{
-public:
-    explicit EditorWindow (juce::AudioProcessorEditor& editor)
-        : DocumentWindow ("Kestrane", juce::Colours::black, 0)
-    {
-        setUsingNativeTitleBar (true);
-        setContentNonOwned (&editor, true);
-        setTopLeftPosition (0, 0);
-        setVisible (true);
-    }
-
-    ~EditorWindow() override { clearContentComponent(); }
-
-private:
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EditorWindow)
-};
-
 class ScreenshotApplication : public juce::JUCEApplication, private juce::Timer
 {
 public:
@@ -79,7 +89,8 @@ public:
     {
         const auto parsed = parseOptions (getCommandLineParameterArray());
         if (! parsed)
-            return fail ("usage: KestraneScreenshot <output.png> [<Kestrane.vst3>] [--wait <milliseconds>]");
+            return fail ("usage: KestraneScreenshot <output.png> [<Kestrane.vst3>] [--wait <milliseconds>] "
+                         "[--width <pixels>] [--play] [--click <x>,<y>]...");
         options = *parsed;
 
         juce::String error;
@@ -94,13 +105,24 @@ public:
 
         window = std::make_unique<EditorWindow> (*editor);
 
+        // A host resizes the plug-in's view; the plug-in keeps its aspect ratio.
+        if (options.width > 0)
+            editor->setSize (options.width, editor->getHeight() * options.width / juce::jmax (1, editor->getWidth()));
+
+        if (options.play)
+            feeder = std::make_unique<AudioFeeder> (*plugin, AudioFeeder::beatLoop (plugin->getSampleRate()));
+
+        if (! options.clicks.empty() && ! InputEvents::isAvailable())
+            return fail ("this display takes no input events");
+
         // The message loop keeps running meanwhile: the editor and its
         // timers, attachments and OpenGL drawing get to paint.
-        startTimer (options.waitMs);
+        startTimer (options.clicks.empty() ? options.waitMs : options.waitMs / 2);
     }
 
     void shutdown() override
     {
+        feeder.reset();
         window.reset();
         editor.reset();
         plugin.reset();
@@ -141,6 +163,9 @@ private:
     {
         stopTimer();
 
+        if (! options.clicks.empty())
+            return clickAll();
+
         auto* peer = window->getPeer();
         const auto area = window->getLocalArea (editor.get(), editor->getLocalBounds());
         const auto image = peer != nullptr ? captureWindowArea (*peer, area) : juce::Image();
@@ -163,6 +188,26 @@ private:
         quit();
     }
 
+    /** Clicks every point given, then leaves the rest of the wait to the
+        plug-in before the capture. */
+    void clickAll()
+    {
+        const auto scale = static_cast<float> (editor->getWidth()) / designWidth;
+        const auto& displays = juce::Desktop::getInstance().getDisplays();
+
+        for (const auto point : options.clicks)
+        {
+            const auto global = editor->localPointToGlobal (point * scale);
+            InputEvents::movePointer (displays.logicalToPhysical (global).roundToInt());
+            InputEvents::setButton (1, true);
+            InputEvents::setButton (1, false);
+        }
+        InputEvents::flush();
+
+        options.clicks.clear();
+        startTimer (options.waitMs - options.waitMs / 2);
+    }
+
     void fail (const juce::String& message)
     {
         std::cerr << "KestraneScreenshot: " << message << std::endl;
@@ -174,6 +219,7 @@ private:
     std::unique_ptr<juce::AudioPluginInstance> plugin;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     std::unique_ptr<EditorWindow> window;
+    std::unique_ptr<AudioFeeder> feeder;
 };
 } // namespace
 

@@ -1,0 +1,22 @@
+#pragma once
+
+/** Starts a display server of the process's own and points DISPLAY at it for
+    the life of the object, so that a test which sends real input events or
+    reads the screen back neither sees nor disturbs the windows of tests that
+    run at the same time. Create it before the framework opens the display.
+
+    Where no private server can be started, the process keeps the display it
+    was given.
+*/
+class PrivateDisplay
+{
+public:
+    PrivateDisplay();
+    ~PrivateDisplay();
+
+    PrivateDisplay (const PrivateDisplay&) = delete;
+    PrivateDisplay& operator= (const PrivateDisplay&) = delete;
+
+private:
+    int server = -1; ///< process id of the server, or -1 for none
+};
