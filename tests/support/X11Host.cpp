@@ -1,21 +1,28 @@
 // Platform spot (Linux): Xlib set up as a host sets it up for its plug-ins'
-// windows. A plug-in's OpenGL context renders on a thread of its own on the
-// host's X connection, which Xlib allows only once thread support is on; and
-// Xlib's own error handler ends the process on any error, where a host reports
-// it and goes on (windows without a window manager get BadAtom replies).
-// Test programs that show windows with OpenGL link this.
+// windows. A plug-in's OpenGL context renders on a thread of its own, on the
+// X connection its message thread uses too, which Xlib allows only once thread
+// support is on; and Xlib's own error handler ends the process on any error,
+// where a host reports it and goes on. Test programs that show OpenGL
+// windows link this.
 
+#if defined(__linux__)
 #include <X11/Xlib.h>
 
 #include <cstdio>
 
 namespace
 {
+/** Without a window manager some window properties name atoms that do not
+    exist, which the server answers with BadAtom: those pass in silence.
+*/
 int reportXError (Display* display, XErrorEvent* event)
 {
+    if (event->error_code == BadAtom)
+        return 0;
+
     char text[128] = {};
     XGetErrorText (display, event->error_code, text, sizeof (text));
-    std::fprintf (stderr, "X error (request %d): %s\n", static_cast<int> (event->request_code), text);
+    std::fprintf (stderr, "X error on request %d (ignored): %s\n", static_cast<int> (event->request_code), text);
     return 0;
 }
 
@@ -27,3 +34,4 @@ const bool xlibReady = []
     return true;
 }();
 } // namespace
+#endif
