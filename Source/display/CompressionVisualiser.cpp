@@ -478,32 +478,40 @@ void CompressionVisualiser::drawFrame (FrameTarget& target, float width, float h
     const auto columns =
         std::min ({ static_cast<size_t> (std::max (0, pixelCount)), glOutputLevels.size(), glInputLevels.size() });
 
-    outputBand.clear();
-    inputBand.clear();
-    upperOutline.clear();
-    lowerOutline.clear();
+    // Sized once within their reserved storage, then written in place.
+    const auto bandColumns = columns > 0 ? columns - 1 : 0;
+    outputBand.resize (bandColumns * 12);
+    inputBand.resize (bandColumns * 12);
+    upperOutline.resize (columns * 2);
+    lowerOutline.resize (columns * 2);
 
-    const auto addBand = [centre] (std::vector<float>& band, float x, float level, float nextLevel)
+    // Two triangles from one column's level to the next one's.
+    const auto writeBand = [centre] (float* vertices, float x, float level, float nextLevel) noexcept
     {
         const auto x1 = x + 1.0f;
-        band.insert (band.end(), { x, centre - level, x, centre + level, x1, centre - nextLevel, //
-                                   x, centre + level, x1, centre + nextLevel, x1, centre - nextLevel });
+        const float pair[] = { x, centre - level, x,  centre + level,     x1, centre - nextLevel, //
+                               x, centre + level, x1, centre + nextLevel, x1, centre - nextLevel };
+        std::copy (std::begin (pair), std::end (pair), vertices);
     };
 
+    float previousOut = 0.0f, previousIn = 0.0f;
     for (size_t i = 0; i < columns; ++i)
     {
         const auto x = static_cast<float> (i + 2);
         const auto out = drawnLevel (glOutputLevels[i]) * hh;
         const auto in = drawnLevel (glInputLevels[i]) * hh;
 
-        upperOutline.insert (upperOutline.end(), { x, centre - out });
-        lowerOutline.insert (lowerOutline.end(), { x, centre + out });
+        upperOutline[2 * i] = lowerOutline[2 * i] = x;
+        upperOutline[2 * i + 1] = centre - out;
+        lowerOutline[2 * i + 1] = centre + out;
 
-        if (i + 1 < columns)
+        if (i > 0)
         {
-            addBand (outputBand, x, out, drawnLevel (glOutputLevels[i + 1]) * hh);
-            addBand (inputBand, x, in, drawnLevel (glInputLevels[i + 1]) * hh);
+            writeBand (outputBand.data() + 12 * (i - 1), x - 1.0f, previousOut, out);
+            writeBand (inputBand.data() + 12 * (i - 1), x - 1.0f, previousIn, in);
         }
+        previousOut = out;
+        previousIn = in;
     }
 
     if (! outputBand.empty())
@@ -533,10 +541,13 @@ void CompressionVisualiser::drawFrame (FrameTarget& target, float width, float h
         target.setBlending (true);
         target.setLineSmoothing (true);
 
-        glowStrip.clear();
         const auto points = std::min (static_cast<size_t> (std::max (0, pixelCount)), glGainReduction.size());
+        glowStrip.resize (points * 2);
         for (size_t i = 0; i < points; ++i)
-            glowStrip.insert (glowStrip.end(), { static_cast<float> (i + 2), glGainReduction[i] * hh + 2.0f });
+        {
+            glowStrip[2 * i] = static_cast<float> (i + 2);
+            glowStrip[2 * i + 1] = glGainReduction[i] * hh + 2.0f;
+        }
 
         if (! glowStrip.empty())
         {
