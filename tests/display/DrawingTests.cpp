@@ -429,3 +429,19 @@ TEST_F (RecordedFrame, MarkerAndGlowAreGoneAfter152TicksOfFading)
     ASSERT_EQ (draw (100.0f, 50.0f, 1.0f).markers().size(), 1u);
     EXPECT_EQ (recorder.markers()[0].colour[3], 1.0f);
 }
+
+TEST_F (RecordedFrame, MarkerNeedsAnAlphaByteOfThreeOrMore)
+{
+    visualiser.setThresholdDecibels (-20.0f);
+    const struct
+    {
+        float alpha;
+        bool drawn;
+    } cases[] = { { 0.0f, false }, { 0.004f, false }, { 0.0098f, false }, { 0.0118f, true }, { 0.02f, true } };
+
+    for (const auto& c : cases)
+    {
+        probe.thresholdAlpha() = c.alpha;
+        EXPECT_EQ (draw (100.0f, 50.0f, 1.0f).markers().size(), c.drawn ? 1u : 0u) << "alpha " << c.alpha;
+    }
+}
