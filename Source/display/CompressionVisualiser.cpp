@@ -415,11 +415,21 @@ void CompressionVisualiser::renderOpenGL()
 
 void CompressionVisualiser::drawFrame (FrameTarget& target, float width, float height, float scale)
 {
-    using Primitive = FrameTarget::Primitive;
-
     target.begin (static_cast<int> (width * scale), static_cast<int> (height * scale), width, height, backgroundColour);
     updateGlData();
 
+    // Half the height of the bands and the glow's full depth, inside a 2-unit inset.
+    const auto hh = std::max (height - 4.0f, 0.0f) * 0.5f;
+
+    drawGrid (target, width, height);
+    drawBeatAndBarLines (target, height);
+    drawLevelBands (target, hh);
+    drawGainReductionGlow (target, hh, scale);
+    renderThresholdLinesOpenGL (target, width, height, scale);
+}
+
+void CompressionVisualiser::drawGrid (FrameTarget& target, float width, float height)
+{
     // The decibel grid: the upper lines, then the lower ones mirrored, without
     // a -36 dB line in the lower half.
     target.setBlending (true);
@@ -432,48 +442,53 @@ void CompressionVisualiser::drawFrame (FrameTarget& target, float width, float h
         addSegment (gridVertices, 0.0f, position * half, width, position * half);
     for (size_t k = 0; k + 1 < gridPositions.size(); ++k)
         addSegment (gridVertices, 0.0f, height - gridPositions[k] * half, width, height - gridPositions[k] * half);
-    target.draw (Primitive::lines, gridVertices);
+    target.draw (FrameTarget::Primitive::lines, gridVertices);
     target.setBlending (false);
+}
 
+void CompressionVisualiser::drawBeatAndBarLines (FrameTarget& target, float height)
+{
     // Beat and bar lines across the full height; a bar line wins over a beat line.
-    if (! beatMarks.empty() && ! barMarks.empty() && (beatLinesVisible || barLinesVisible))
+    if (beatMarks.empty() || barMarks.empty() || ! (beatLinesVisible || barLinesVisible))
+        return;
+
+    target.setBlending (true);
+    barVertices.clear();
+    beatVertices.clear();
+
+    const auto columns =
+        std::min ({ static_cast<size_t> (std::max (0, pixelCount)), beatMarks.size(), barMarks.size() });
+    for (size_t i = 0; i < columns; ++i)
     {
-        target.setBlending (true);
-        barVertices.clear();
-        beatVertices.clear();
-
-        const auto columns =
-            std::min ({ static_cast<size_t> (std::max (0, pixelCount)), beatMarks.size(), barMarks.size() });
-        for (size_t i = 0; i < columns; ++i)
-        {
-            const auto x = static_cast<float> (i);
-            if (barLinesVisible && barMarks[i])
-                addSegment (barVertices, x, 0.0f, x, height);
-            else if (beatLinesVisible && beatMarks[i])
-                addSegment (beatVertices, x, 0.0f, x, height);
-        }
-
-        if (! barVertices.empty())
-        {
-            target.setColour (1.0f, 1.0f, 1.0f, 0.3f);
-            target.setLineWidth (1.5f);
-            target.draw (Primitive::lines, barVertices);
-        }
-        if (! beatVertices.empty())
-        {
-            target.setColour (1.0f, 1.0f, 1.0f, 0.15f);
-            target.setLineWidth (1.0f);
-            target.draw (Primitive::lines, beatVertices);
-        }
-        target.setBlending (false);
+        const auto x = static_cast<float> (i);
+        if (barLinesVisible && barMarks[i])
+            addSegment (barVertices, x, 0.0f, x, height);
+        else if (beatLinesVisible && beatMarks[i])
+            addSegment (beatVertices, x, 0.0f, x, height);
     }
 
+    if (! barVertices.empty())
+    {
+        target.setColour (1.0f, 1.0f, 1.0f, 0.3f);
+        target.setLineWidth (1.5f);
+        target.draw (FrameTarget::Primitive::lines, barVertices);
+    }
+    if (! beatVertices.empty())
+    {
+        target.setColour (1.0f, 1.0f, 1.0f, 0.15f);
+        target.setLineWidth (1.0f);
+        target.draw (FrameTarget::Primitive::lines, beatVertices);
+    }
+    target.setBlending (false);
+}
+
+void CompressionVisualiser::drawLevelBands (FrameTarget& target, float hh)
+{
     // The level bands, symmetric about the centre line inside a 2-unit inset;
     // levels above 1 reach beyond it.
     target.setBlending (true);
     target.setLineSmoothing (true);
 
-    const auto hh = std::max (height - 4.0f, 0.0f) * 0.5f;
     const auto centre = 2.0f + hh;
     const auto columns =
         std::min ({ static_cast<size_t> (std::max (0, pixelCount)), glOutputLevels.size(), glInputLevels.size() });
@@ -517,54 +532,55 @@ void CompressionVisualiser::drawFrame (FrameTarget& target, float width, float h
     if (! outputBand.empty())
     {
         applyColour (target, outputLevelColour);
-        target.draw (Primitive::triangles, outputBand);
+        target.draw (FrameTarget::Primitive::triangles, outputBand);
     }
     target.setLineWidth (1.0f);
     applyColour (target, outlineColour);
     if (! upperOutline.empty())
-        target.draw (Primitive::lineStrip, upperOutline);
+        target.draw (FrameTarget::Primitive::lineStrip, upperOutline);
     if (! lowerOutline.empty())
-        target.draw (Primitive::lineStrip, lowerOutline);
+        target.draw (FrameTarget::Primitive::lineStrip, lowerOutline);
     if (! inputBand.empty())
     {
         applyColour (target, inputLevelColour);
-        target.draw (Primitive::triangles, inputBand);
+        target.draw (FrameTarget::Primitive::triangles, inputBand);
     }
 
     target.setBlending (false);
     target.setLineSmoothing (false);
+}
 
+void CompressionVisualiser::drawGainReductionGlow (FrameTarget& target, float hh, float scale)
+{
     // The gain reduction as a glow hanging from the top of the inset: four
     // passes of one strip, the widest and faintest first.
-    if (gainReductionFade >= 0.01f && ! glGainReduction.empty())
+    if (! isGlowDrawn() || glGainReduction.empty())
+        return;
+
+    target.setBlending (true);
+    target.setLineSmoothing (true);
+
+    const auto points = std::min (static_cast<size_t> (std::max (0, pixelCount)), glGainReduction.size());
+    glowStrip.resize (points * 2);
+    for (size_t i = 0; i < points; ++i)
     {
-        target.setBlending (true);
-        target.setLineSmoothing (true);
-
-        const auto points = std::min (static_cast<size_t> (std::max (0, pixelCount)), glGainReduction.size());
-        glowStrip.resize (points * 2);
-        for (size_t i = 0; i < points; ++i)
-        {
-            glowStrip[2 * i] = static_cast<float> (i + 2);
-            glowStrip[2 * i + 1] = glGainReduction[i] * hh + 2.0f;
-        }
-
-        if (! glowStrip.empty())
-        {
-            for (size_t pass = 0; pass < glowWidths.size(); ++pass)
-            {
-                target.setColour (gainReductionColour.getFloatRed(), gainReductionColour.getFloatGreen(),
-                                  gainReductionColour.getFloatBlue(), glowAlphas[pass] * gainReductionFade);
-                target.setLineWidth (glowWidths[pass] * scale);
-                target.draw (Primitive::lineStrip, glowStrip);
-            }
-        }
-
-        target.setBlending (false);
-        target.setLineSmoothing (false);
+        glowStrip[2 * i] = static_cast<float> (i + 2);
+        glowStrip[2 * i + 1] = glGainReduction[i] * hh + 2.0f;
     }
 
-    renderThresholdLinesOpenGL (target, width, height, scale);
+    if (! glowStrip.empty())
+    {
+        for (size_t pass = 0; pass < glowWidths.size(); ++pass)
+        {
+            target.setColour (gainReductionColour.getFloatRed(), gainReductionColour.getFloatGreen(),
+                              gainReductionColour.getFloatBlue(), glowAlphas[pass] * gainReductionFade);
+            target.setLineWidth (glowWidths[pass] * scale);
+            target.draw (FrameTarget::Primitive::lineStrip, glowStrip);
+        }
+    }
+
+    target.setBlending (false);
+    target.setLineSmoothing (false);
 }
 
 void CompressionVisualiser::renderThresholdLinesOpenGL (FrameTarget& target, float width, float height, float scale)

@@ -126,6 +126,11 @@ private:
 
     void timerCallback() override;
 
+    // The layers of a frame, back to front; hh is half the bands' full height.
+    void drawGrid (FrameTarget& target, float width, float height);
+    void drawBeatAndBarLines (FrameTarget& target, float height);
+    void drawLevelBands (FrameTarget& target, float hh);
+    void drawGainReductionGlow (FrameTarget& target, float hh, float scale);
     void renderThresholdLinesOpenGL (FrameTarget& target, float width, float height, float scale);
 
     /** The marker's colour byte: 0 at or below alpha 0, 255 at or above 1. */
