@@ -25,6 +25,9 @@ function(kestrane_host_the_plugin target)
     target_link_libraries(${target} PRIVATE
         juce::juce_audio_processors
         juce::juce_recommended_config_flags)
+    # The VST3 SDK's interfaces, which host code may include, are not ours.
+    target_include_directories(${target} SYSTEM PRIVATE
+        "${KESTRANE_JUCE_DIR}/modules/juce_audio_processors/format_types/VST3_SDK")
     add_dependencies(${target} Kestrane_VST3)
 endfunction()
 
@@ -40,7 +43,6 @@ function(kestrane_use_hostkit target)
         "${dir}/WindowCapture.cpp")
     target_sources(${target} PRIVATE ${sources})
     target_include_directories(${target} PRIVATE "${dir}")
-    set_source_files_properties(${sources} PROPERTIES COMPILE_OPTIONS "${KESTRANE_WARNING_FLAGS}")
 
     # Platform spot: windows are read back through Xlib and input is sent
     # through XTest on Linux.

@@ -9,18 +9,45 @@ MainPanel::MainPanel (KestraneAudioProcessor& processor, juce::ValueTree& state,
                       juce::AudioProcessorValueTreeState& parameters)
     : guiState (state)
     , apvts (parameters)
+    , navBar (processor, guiState, apvts)
+    , optoReleaseComponent (processor, guiState)
     , waveformComponent (processor, guiState)
+    , presetManagerView (parameters)
+    , sidechainHpDial (processor, guiState, Params::idOf (Params::ID::sidechainHP))
+    , thresholdDial (processor, guiState, Params::idOf (Params::ID::threshold))
+    , ratioDial (processor, guiState, Params::idOf (Params::ID::ratio))
+    , kneeDial (processor, guiState, Params::idOf (Params::ID::knee))
+    , attackDial (processor, guiState, Params::idOf (Params::ID::attack))
+    , releaseDial (processor, guiState, Params::idOf (Params::ID::release))
+    , makeupGainDial (processor, guiState, Params::idOf (Params::ID::makeupGain))
     , backgroundImage (
           juce::ImageCache::getFromMemory (BinaryData::PanelBackground_png, BinaryData::PanelBackground_pngSize))
 {
     background.setImage (backgroundImage);
     addAndMakeVisible (background);
+    addAndMakeVisible (navBar);
     addAndMakeVisible (waveformComponent);
+    addAndMakeVisible (presetManagerView);
 
     optoLabel.setJustificationType (juce::Justification::centred);
     optoLabel.setFont (BaseLookAndFeel::getFont (500, 23));
     optoLabel.setColour (juce::Label::textColourId, BaseLookAndFeel::schemeColour ("Gray2"));
     addAndMakeVisible (optoLabel);
+
+    // The high-pass dial gets its frequency texts once it is a child, so they
+    // become children of the panel, right after the dial, unclipped by its box.
+    addAndMakeVisible (sidechainHpDial);
+    sidechainHpDial.scaleTicks = { { 0.0f, "20hz" },  { 0.2f, "40hz" },  { 0.4f, "120hz" },
+                                   { 0.6f, "300hz" }, { 0.8f, "500hz" }, { 1.0f, "1khz" } };
+    sidechainHpDial.setupScaleLabels();
+    sidechainHpDial.resized();
+
+    const auto darkDials = { &thresholdDial, &ratioDial, &kneeDial, &attackDial, &releaseDial, &makeupGainDial };
+    for (auto* dial : darkDials)
+        dial->setUseBlackWaveformBackground();
+    for (auto* dial : darkDials)
+        addAndMakeVisible (dial);
+    addAndMakeVisible (optoReleaseComponent);
 
     versionLabel.setColour (juce::Label::textColourId,
                             BaseLookAndFeel::schemeColour ("Gray105").withAlpha (static_cast<juce::uint8> (0x40)));
@@ -39,9 +66,19 @@ MainPanel::~MainPanel() { apvts.removeParameterListener (Params::idOf (Params::I
 
 void MainPanel::resized()
 {
+    navBar.setBounds (navBarBounds);
+    sidechainHpDial.setBounds (sidechainHpBounds);
+    thresholdDial.setBounds (thresholdBounds);
+    ratioDial.setBounds (ratioBounds);
+    kneeDial.setBounds (kneeBounds);
+    attackDial.setBounds (attackBounds);
+    releaseDial.setBounds (releaseBounds);
+    makeupGainDial.setBounds (makeupGainBounds);
     optoLabel.setBounds (optoLabelBounds);
+    optoReleaseComponent.setBounds (optoBounds);
     background.setBoundingBox (backgroundBounds);
     waveformComponent.setBounds (waveformBounds);
+    presetManagerView.setBounds (presetManagerViewBounds);
     versionLabel.setBounds (versionLabelBounds);
 }
 
@@ -61,4 +98,9 @@ void MainPanel::parameterChanged (const juce::String& parameterID, float newValu
                          });
 }
 
-void MainPanel::applyDigitalOpto (float digitalOptoValue) { attackReleaseDisabled = digitalOptoValue > 0.5f; }
+void MainPanel::applyDigitalOpto (float digitalOptoValue)
+{
+    const bool disabled = digitalOptoValue > 0.5f;
+    attackDial.setDisabled (disabled);
+    releaseDial.setDisabled (disabled);
+}

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "LargeDial.h"
+#include "NavBar.h"
+#include "OptoReleaseComponent.h"
+#include "PresetManagerView.h"
 #include "display/WaveformComponent.h"
 #include "engine/PluginProcessor.h"
 
@@ -28,11 +32,6 @@ public:
 
     void resized() override;
 
-    /** True while the attack and release dials are disabled: the last value
-        of "digital_opto" that reached the panel was "Opto".
-    */
-    bool isAttackReleaseDisabled() const noexcept { return attackReleaseDisabled; }
-
 private:
     /** May be called on any thread; the work is posted to the message thread. */
     void parameterChanged (const juce::String& parameterID, float newValue) override;
@@ -60,8 +59,12 @@ private:
     const juce::Rectangle<int> optoLabelBounds{ 1557, 155, 76, 21 };
     const juce::Rectangle<int> optoBounds{ 1575, 188, 39, 24 };
 
+    NavBar navBar;
     juce::Label optoLabel{ "OptoLabel", "OPTICAL" };
+    OptoReleaseComponent optoReleaseComponent;
     WaveformComponent waveformComponent;
+    PresetManagerView presetManagerView;
+    LargeDial sidechainHpDial, thresholdDial, ratioDial, kneeDial, attackDial, releaseDial, makeupGainDial;
 
     // The artwork is drawn at twice the design space, so it keeps its full
     // resolution up to the largest window.
@@ -70,8 +73,6 @@ private:
     const juce::Rectangle<float> backgroundBounds{ 0.0f, 0.0f, 1731.0f, 958.0f };
 
     juce::Label versionLabel{ "Version", "Version" };
-
-    bool attackReleaseDisabled = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainPanel)
 };

@@ -1,8 +1,20 @@
 set(KESTRANE_EDITOR_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/CachedBlur.h
+    ${CMAKE_CURRENT_LIST_DIR}/CachedBlur.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LargeDial.h
+    ${CMAKE_CURRENT_LIST_DIR}/LargeDial.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LargeDialParts.h
+    ${CMAKE_CURRENT_LIST_DIR}/LargeDialParts.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LookAndFeel.h
     ${CMAKE_CURRENT_LIST_DIR}/LookAndFeel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MainPanel.h
     ${CMAKE_CURRENT_LIST_DIR}/MainPanel.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/NavBar.h
+    ${CMAKE_CURRENT_LIST_DIR}/NavBar.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OptoReleaseComponent.h
+    ${CMAKE_CURRENT_LIST_DIR}/OptoReleaseComponent.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PluginEditor.h
     ${CMAKE_CURRENT_LIST_DIR}/PluginEditor.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PresetManagerView.h
+    ${CMAKE_CURRENT_LIST_DIR}/PresetManagerView.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Util.h)

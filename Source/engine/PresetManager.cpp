@@ -194,15 +194,20 @@ juce::StringArray PresetManager::getAllPresets() const
     return names;
 }
 
-void PresetManager::savePreset (const juce::String& presetName)
+juce::Result PresetManager::savePreset (const juce::String& presetName)
 {
+    if (presetName.isEmpty())
+        return juce::Result::fail ("the name is empty");
+
+    const auto notAPlainName = juce::Result::fail ("the name is not a plain file name");
+
     if (! isValidNewPresetName (presetName))
-        return;
+        return notAPlainName;
 
     const auto target = childOfPresetFolder (presetName + "." + extension);
 
     if (target == juce::File())
-        return;
+        return notAPlainName;
 
     const juce::Identifier nameId{ presetNameProperty };
     const auto hadName = apvts.state.hasProperty (nameId);
@@ -216,7 +221,7 @@ void PresetManager::savePreset (const juce::String& presetName)
         const auto text = xml->toString();
 
         if (replaceFileWithBytes (target, text.toRawUTF8(), text.getNumBytesAsUTF8(), 0))
-            return;
+            return juce::Result::ok();
     }
 
     // Nothing was saved, so the state keeps the name it had.
@@ -224,6 +229,8 @@ void PresetManager::savePreset (const juce::String& presetName)
         apvts.state.setProperty (nameId, previousName, nullptr);
     else
         apvts.state.removeProperty (nameId, nullptr);
+
+    return juce::Result::fail ("the file could not be written");
 }
 
 juce::String PresetManager::getCurrentPreset() const { return currentPreset.toString(); }

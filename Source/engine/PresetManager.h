@@ -48,9 +48,10 @@ public:
 
     /** Saves the parameter state as the named preset, replacing a preset of the
         same name, and makes it the current preset. A name that is not a plain
-        file name, or a file that cannot be written, changes nothing.
+        file name, or a file that cannot be written, changes nothing; the result
+        then says which of the two it was, in a few words for the user.
     */
-    void savePreset (const juce::String& presetName);
+    juce::Result savePreset (const juce::String& presetName);
 
     /** The name of the preset last loaded, saved or restored; empty if none. */
     juce::String getCurrentPreset() const;

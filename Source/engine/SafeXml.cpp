@@ -4,6 +4,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 namespace SafeXml
 {
@@ -104,21 +105,74 @@ namespace
         return true;
     }
 
-    // Checks the parsed elements: no attribute twice on one element, and at most
-    // maximumNesting / 2 elements that hold elements. The parser takes a text
-    // that ends in "</" as closing every open element, so a text can hold more
-    // such elements than it has closing tags; saving them writes a start and an
-    // end tag for each, which stays within maximumNesting.
-    bool isTreeSafe (const juce::XmlElement& element, int& elementsWithChildren)
+    // True when the value of an attribute named "base64:...", read as the
+    // framework reads binary data ("<size>.<characters>"), declares a size
+    // beyond what its characters hold (six bits each), or a negative one. A
+    // tree built from the element (ValueTree::fromXml) allocates the declared
+    // size before it decodes anything, and throws for a negative size.
+    bool declaresMoreBytesThanItHolds (const juce::String& value)
+    {
+        const auto dot = value.indexOfChar ('.');
+        if (dot < 0)
+            return false; // read as text, not as binary data
+
+        const auto characters = static_cast<juce::uint64> (value.length() - dot - 1);
+        const auto capacity = characters * 6 / 8;
+
+        // The size as the framework reads it: white space, a minus sign, digits.
+        auto p = value.getCharPointer().findEndOfWhitespace();
+        const bool negative = *p == '-';
+        if (negative)
+            ++p;
+
+        juce::uint64 size = 0;
+        for (; *p >= '0' && *p <= '9'; ++p)
+            if ((size = size * 10 + static_cast<juce::uint64> (*p - '0')) > capacity)
+                return true;
+
+        return negative && size > 0;
+    }
+
+    // Takes the attributes off the element, front to back, and tells whether
+    // every name was new and every binary value holds the size it declares.
+    // The attributes are a linked list, which getAttributeName (i) walks from
+    // its start on every call, so reading them by index costs the square of
+    // their number; read and removed from the front, each costs one step.
+    bool takeSafeAttributes (juce::XmlElement& element)
     {
         const auto count = element.getNumAttributes();
+        std::unordered_set<juce::String> names;
+        names.reserve (static_cast<size_t> (count));
+
         for (int i = 0; i < count; ++i)
-            for (int j = i + 1; j < count; ++j)
-                if (element.getAttributeName (i) == element.getAttributeName (j))
-                    return false;
+        {
+            const auto name = element.getAttributeName (0);
+            if (! names.insert (name).second)
+                return false;
+
+            if (name.startsWith ("base64:") && declaresMoreBytesThanItHolds (element.getAttributeValue (0)))
+                return false;
+
+            element.removeAttribute (name);
+        }
+
+        return true;
+    }
+
+    // Checks the parsed elements, taking their attributes off them (so it is
+    // given a copy): no attribute twice on one element, no binary value that
+    // declares more than it holds, and at most maximumNesting / 2 elements
+    // that hold elements. The parser takes a text that ends in "</" as closing
+    // every open element, so a text can hold more such elements than it has
+    // closing tags; saving them writes a start and an end tag for each, which
+    // stays within maximumNesting.
+    bool isTreeSafe (juce::XmlElement& element, int& elementsWithChildren)
+    {
+        if (! takeSafeAttributes (element))
+            return false;
 
         bool hasChildElements = false;
-        for (const auto* child : element.getChildIterator())
+        for (auto* child : element.getChildIterator())
         {
             if (child->isTextElement())
                 continue;
@@ -152,8 +206,13 @@ std::unique_ptr<juce::XmlElement> parse (const char* utf8, size_t numBytes)
                                  juce::CharPointer_UTF8 (padded.data() + padded.size()));
 
     auto root = juce::parseXML (document);
+    if (root == nullptr)
+        return {};
+
+    // The check takes the attributes off the elements it reads, so it reads a copy.
+    juce::XmlElement checked (*root);
     int elementsWithChildren = 0;
-    if (root == nullptr || ! isTreeSafe (*root, elementsWithChildren))
+    if (! isTreeSafe (checked, elementsWithChildren))
         return {};
 
     return root;

@@ -26,6 +26,11 @@
       parser loops forever on one inside an element when text follows it;
     - an element with the same attribute twice, which XML forbids: the parser
       keeps both, and a tree built from them reads one and writes the other;
+    - an attribute named "base64:..." whose value, in the framework's text
+      form of binary data ("<size>.<characters>"), declares more bytes than
+      its characters hold, or a negative number of them: a tree built from
+      the element decodes it, allocating the declared size first (gigabytes
+      for a few characters), and throws for a negative size;
     - more than maximumNesting / 2 elements that hold elements, so that saving
       whatever was read (a start and an end tag for each) gives a text this
       reader accepts again.

@@ -199,9 +199,13 @@ TEST_F (Drawing, ThresholdMarker)
                 reddest = r, reddestRow = y;
 
         if (c.row < 0)
+        {
             EXPECT_EQ (reddestRow, -1);
+        }
         else
+        {
             EXPECT_NEAR (reddestRow, c.row, 1);
+        }
     }
 }
 
@@ -241,11 +245,11 @@ struct FrameRecorder : CompressionVisualiser::FrameTarget
         bool blending, smoothing;
     };
 
-    void begin (int viewportWidth, int viewportHeight, float w, float h, juce::Colour background) override
+    void begin (int viewportWidth, int viewportHeight, float w, float h, juce::Colour clear) override
     {
         viewport = { viewportWidth, viewportHeight };
         size = { w, h };
-        clearColour = background;
+        clearColour = clear;
         draws.clear();
     }
 

@@ -51,7 +51,9 @@ TEST (DisplaySteadyState, ReaderCachesAndFramesAllocateNothingOnceRunning)
             probe.visualiser().drawFrame (target, 1551.0f, 504.0f, 2.0f);
             visualiser.tickTimer();
             if (steady)
+            {
                 ASSERT_EQ (count.operations(), 0) << "tick " << tick;
+            }
         }
 
         for (auto* child : display.getChildren())

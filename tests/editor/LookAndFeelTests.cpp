@@ -86,10 +86,10 @@ INSTANTIATE_TEST_SUITE_P (Table, LookAndFeelFont,
                                              FontCase{ 500, 16, true, 14 }, FontCase{ 600, 16, true, 14 },
                                              FontCase{ 500, 20, true, 18 }, FontCase{ 500, 23, true, 20 },
                                              FontCase{ 400, 30, false, 27 }, FontCase{ 600, 28.0f * 0.75f, true, 18 }),
-                          [] (const auto& info)
+                          [] (const auto& test)
                           {
-                              return "weight" + std::to_string (info.param.weight) + "size"
-                                     + std::to_string (static_cast<int> (info.param.size));
+                              return "weight" + std::to_string (test.param.weight) + "size"
+                                     + std::to_string (static_cast<int> (test.param.size));
                           });
 
 TEST (LookAndFeel, FontOfSizeOneAsksForHeightZero)

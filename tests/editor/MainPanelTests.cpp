@@ -1,3 +1,4 @@
+#include "editor/LargeDial.h"
 #include "editor/LookAndFeel.h"
 #include "editor/MainPanel.h"
 #include "editor/Util.h"
@@ -5,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -15,6 +18,27 @@ juce::Label* findLabel (juce::Component& panel, const juce::String& name)
         if (child->getName() == name)
             return dynamic_cast<juce::Label*> (child);
     return nullptr;
+}
+
+/** The dials in the panel's stacking order, left to right. */
+std::vector<LargeDial*> dialsOf (juce::Component& panel)
+{
+    std::vector<LargeDial*> dials;
+    for (auto* child : panel.getChildren())
+        if (auto* dial = dynamic_cast<LargeDial*> (child))
+            dials.push_back (dial);
+    return dials;
+}
+
+constexpr size_t attackIndex = 4;
+
+/** Which of the seven dials are disabled, left to right, as "0000110". */
+std::string disabledDials (juce::Component& panel)
+{
+    std::string states;
+    for (auto* dial : dialsOf (panel))
+        states += dial->isDisabled() ? '1' : '0';
+    return states;
 }
 
 /** Sets "digital_opto" the way the host or the toggle does: 0 Digital, 1 Opto. */
@@ -41,6 +65,7 @@ protected:
     {
         auto panel = std::make_unique<MainPanel> (processor, processor.guiState, processor.apvts);
         panel->setBounds (0, 0, 1731, 958);
+        panel->setVisible (true);
         return panel;
     }
 
@@ -56,10 +81,27 @@ TEST_F (MainPanelTest, ChildrenInStackingOrderAtTheirPlaces)
     {
         const char* name;
         juce::Rectangle<int> bounds;
+        const char* scaleText = nullptr; // for the high-pass dial's scale labels
     } expected[] = {
         { "", { 0, 0, 1731, 958 } },    // the artwork
+        { "", { 606, 43, 518, 28 } },   // the navigation bar
         { "", { 70, 307, 1598, 559 } }, // the waveform display
+        { "", { 663, 91, 406, 212 } },  // the preset browser
         { "OptoLabel", { 1557, 155, 76, 21 } },
+        { "", { 74, 115, 127, 136 } }, // high pass
+        { "", { 72, 194, 45, 45 }, "20hz" },
+        { "", { 47, 143, 45, 45 }, "40hz" },
+        { "", { 88, 103, 45, 45 }, "120hz" },
+        { "", { 141, 103, 45, 45 }, "300hz" },
+        { "", { 182, 143, 45, 45 }, "500hz" },
+        { "", { 157, 194, 45, 45 }, "1khz" },
+        { "", { 262, 115, 127, 136 } },  // threshold
+        { "", { 388, 115, 127, 136 } },  // ratio
+        { "", { 514, 115, 127, 136 } },  // knee
+        { "", { 1090, 115, 127, 136 } }, // attack
+        { "", { 1216, 115, 127, 136 } }, // release
+        { "", { 1342, 115, 127, 136 } }, // make-up gain
+        { "", { 1575, 188, 39, 24 } },   // the digital/opto toggle
         { "Version", { 1125, 43, 300, 28 } },
     };
 
@@ -71,11 +113,25 @@ TEST_F (MainPanelTest, ChildrenInStackingOrderAtTheirPlaces)
         EXPECT_EQ (child->getName(), expected[i].name) << "stacking position " << i;
         EXPECT_EQ (child->getBoundsInParent(), expected[i].bounds) << "stacking position " << i;
         EXPECT_TRUE (child->isVisible()) << "stacking position " << i;
+
+        if (expected[i].scaleText != nullptr)
+        {
+            auto* label = dynamic_cast<juce::Label*> (child);
+            ASSERT_NE (label, nullptr) << "stacking position " << i;
+            EXPECT_EQ (label->getText(), expected[i].scaleText);
+        }
     }
+
+    const auto dials = dialsOf (*panel);
+    ASSERT_EQ (dials.size(), 7u);
+    EXPECT_EQ (children[5], dials[0]) << "the high-pass dial lies under its own scale texts";
+    EXPECT_NE (dynamic_cast<NavBar*> (children[1]), nullptr);
+    EXPECT_NE (dynamic_cast<WaveformComponent*> (children[2]), nullptr);
+    EXPECT_NE (dynamic_cast<PresetManagerView*> (children[3]), nullptr);
+    EXPECT_NE (dynamic_cast<OptoReleaseComponent*> (children[18]), nullptr);
 
     auto* artwork = dynamic_cast<juce::DrawableImage*> (children.getFirst());
     ASSERT_NE (artwork, nullptr);
-    EXPECT_NE (dynamic_cast<WaveformComponent*> (children[1]), nullptr);
     EXPECT_EQ (artwork->getImage().getBounds(), juce::Rectangle<int> (0, 0, 3462, 1916));
 }
 
@@ -133,23 +189,30 @@ TEST_F (MainPanelTest, VersionLabel)
 TEST_F (MainPanelTest, OptoDisablesAttackAndReleaseAfterThePostedCall)
 {
     auto panel = makePanel();
-    ASSERT_FALSE (panel->isAttackReleaseDisabled());
+    ASSERT_EQ (disabledDials (*panel), "0000000");
 
     setDigitalOpto (processor, 1.0f);
-    EXPECT_FALSE (panel->isAttackReleaseDisabled()) << "acts only on the message loop's next turn";
+    EXPECT_EQ (disabledDials (*panel), "0000000") << "acts only on the message loop's next turn";
     deliverPostedCalls();
-    EXPECT_TRUE (panel->isAttackReleaseDisabled());
+    EXPECT_EQ (disabledDials (*panel), "0000110") << "attack and release only";
 
     setDigitalOpto (processor, 0.0f);
     deliverPostedCalls();
-    EXPECT_FALSE (panel->isAttackReleaseDisabled());
+    EXPECT_EQ (disabledDials (*panel), "0000000");
 }
 
 TEST_F (MainPanelTest, PanelBuiltWhileOptoIsSelectedStartsDisabled)
 {
     setDigitalOpto (processor, 1.0f);
     auto panel = makePanel();
-    EXPECT_TRUE (panel->isAttackReleaseDisabled());
+    EXPECT_EQ (disabledDials (*panel), "0000110");
+
+    // Laid out disabled from the first frame: the sliders take no clicks.
+    const auto dials = dialsOf (*panel);
+    const auto pointInAttack = dials[attackIndex]->getBounds().getCentre();
+    EXPECT_NE (panel->getComponentAt (pointInAttack), nullptr);
+    EXPECT_EQ (dynamic_cast<juce::Slider*> (panel->getComponentAt (pointInAttack)), nullptr);
+    EXPECT_NE (dynamic_cast<juce::Slider*> (panel->getComponentAt (dials[0]->getBounds().getCentre())), nullptr);
 }
 
 TEST_F (MainPanelTest, LastOfSeveralQuickChangesWins)
@@ -159,7 +222,7 @@ TEST_F (MainPanelTest, LastOfSeveralQuickChangesWins)
         setDigitalOpto (processor, choice);
 
     deliverPostedCalls();
-    EXPECT_TRUE (panel->isAttackReleaseDisabled());
+    EXPECT_EQ (disabledDials (*panel), "0000110");
 }
 
 TEST_F (MainPanelTest, ChangeFromAnotherThreadReachesThePanel)
@@ -169,7 +232,7 @@ TEST_F (MainPanelTest, ChangeFromAnotherThreadReachesThePanel)
     host.join();
 
     deliverPostedCalls();
-    EXPECT_TRUE (panel->isAttackReleaseDisabled());
+    EXPECT_EQ (disabledDials (*panel), "0000110");
 }
 
 TEST_F (MainPanelTest, OtherParametersLeaveTheDialsAlone)
@@ -180,7 +243,7 @@ TEST_F (MainPanelTest, OtherParametersLeaveTheDialsAlone)
     processor.apvts.getParameter (Params::idOf (Params::ID::sidechain))->setValueNotifyingHost (1.0f);
 
     deliverPostedCalls();
-    EXPECT_FALSE (panel->isAttackReleaseDisabled());
+    EXPECT_EQ (disabledDials (*panel), "0000000");
 }
 
 TEST_F (MainPanelTest, ChangeAfterThePanelWentDoesNothing)
@@ -190,6 +253,26 @@ TEST_F (MainPanelTest, ChangeAfterThePanelWentDoesNothing)
     panel.reset();
     setDigitalOpto (processor, 0.0f); // the listener is gone
 
-    deliverPostedCalls(); // the pending call is dropped; nothing to crash on
-    SUCCEED();
+    // A new panel, perhaps where the old one was, shows "Digital"; the call
+    // posted for the old one, which would show "Opto", is dropped.
+    auto next = makePanel();
+    ASSERT_EQ (disabledDials (*next), "0000000");
+    deliverPostedCalls();
+    EXPECT_EQ (disabledDials (*next), "0000000");
+}
+
+TEST_F (MainPanelTest, ArtworkShowsAroundTheBarsButtonsAndTheToggleShowsItsTrack)
+{
+    auto panel = makePanel();
+    const auto snapshot = panel->createComponentSnapshot (panel->getLocalBounds(), true, 1.0f);
+    const auto at = [&] (int x, int y) { return snapshot.getPixelAt (x, y); };
+
+    // Inside the outline of "EXTERNAL" (411.5 to 496.5 in the bar at x 606),
+    // left of its text: the light strip of the artwork.
+    EXPECT_EQ (at (1024, 52).getAlpha(), 255);
+    EXPECT_GT (at (1024, 52).getPerceivedBrightness(), 0.8f);
+
+    // The toggle at (1575, 188): the knob at the left, the dark track to its right.
+    EXPECT_GT (at (1575 + 13, 188 + 11).getPerceivedBrightness(), 0.7f);
+    EXPECT_LT (at (1575 + 28, 188 + 11).getPerceivedBrightness(), 0.2f);
 }

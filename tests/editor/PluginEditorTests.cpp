@@ -61,12 +61,12 @@ INSTANTIATE_TEST_SUITE_P (Sizes, EditorOpening,
                                              OpeningCase{ 2000, 900, 2000, 900 }, // off the ratio: unchanged
                                              OpeningCase{ -5, 622, 1125, 622 },   // damaged: negative
                                              OpeningCase{ 50000, 40000, 3462, 1916 }), // damaged: huge
-                          [] (const auto& info)
+                          [] (const auto& test)
                           {
                               const auto dimension = [] (int v)
                               { return v < 0 ? "minus" + std::to_string (-v) : std::to_string (v); };
-                              return "stored" + dimension (info.param.storedWidth) + "x"
-                                     + dimension (info.param.storedHeight);
+                              return "stored" + dimension (test.param.storedWidth) + "x"
+                                     + dimension (test.param.storedHeight);
                           });
 
 TEST (Editor, ScaleFollowsTheWidth)

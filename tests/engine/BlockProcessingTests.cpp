@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <numeric>
+#include <optional>
 #include <vector>
 
 namespace
@@ -229,6 +231,138 @@ TEST (ProcessorRouting, OutputCarriesTheCompressedMainChannelsAndNothingElse)
             rampStart = target;
         }
         EXPECT_LT (h.gainStateDb(), -3.0f);
+    }
+}
+
+//==============================================================================
+namespace
+{
+// A tone on both main channels whose amplitude steps between 1 (full scale)
+// and 0.1 every quarter of a second, so that attacks and releases both run
+// and the level crosses the threshold and the knee.
+juce::AudioBuffer<float> steppedTone (float frequency, int block)
+{
+    juce::AudioBuffer<float> buffer (4, maxBlock);
+    buffer.clear();
+    for (int i = 0; i < maxBlock; ++i)
+    {
+        const auto n = block * maxBlock + i;
+        const auto amplitude = (n / 12000) % 2 == 0 ? 1.0f : 0.1f;
+        const auto phase = (float) (n % 48000) / (float) rate;
+        const auto x = amplitude * std::sin (juce::MathConstants<float>::twoPi * frequency * phase);
+        buffer.setSample (0, i, x);
+        buffer.setSample (1, i, x);
+    }
+    return buffer;
+}
+
+// The four-channel work block the processor hands its compressor for a
+// block on the default buses with the internal side-chain: the main channels
+// twice, as the dry signal and as the detector's source.
+juce::AudioBuffer<float> workBlockFor (const juce::AudioBuffer<float>& host)
+{
+    juce::AudioBuffer<float> work (4, host.getNumSamples());
+    for (int ch = 0; ch < 4; ++ch)
+        work.copyFrom (ch, 0, host, ch % 2, 0, host.getNumSamples());
+    return work;
+}
+
+void process (Compressor& compressor, juce::AudioBuffer<float>& work)
+{
+    juce::dsp::AudioBlock<float> block (work);
+    compressor.process (juce::dsp::ProcessContextReplacing<float> (block));
+}
+
+float defaultOf (Params::ID id) { return Params::AllParameters.at (id).defaultValue; }
+} // namespace
+
+// Each row moves one parameter off its default. The processor's gains must
+// equal, bit for bit, those of a compressor of its own given the values the
+// processor's parameters hold, and they must differ from a compressor given
+// the defaults (so the row's signal shows the parameter). Two rows also check
+// the gain the loud tone settles to against the gain computer worked by hand:
+// the 5 ms RMS of a full-scale 1 kHz sine is 1/sqrt 2 (-3.0103 dB; 240
+// samples hold five periods at 48 kHz) and above the knee the gain is
+// (1 / ratio - 1) times the overshoot.
+TEST (ProcessorHandover, EachParameterReachesTheCompressor)
+{
+    const auto loudLevelDb = 20.0f * std::log10 (std::sqrt (0.5f));
+
+    struct Row
+    {
+        const char* name;
+        Params::ID id;
+        float value;
+        float toneHz;
+        std::optional<float> settledGainDb;
+    };
+
+    const Row rows[] = {
+        { "threshold -30 dB", Params::ID::threshold, -30.0f, 1000.0f, (1.0f / 3.0f - 1.0f) * (loudLevelDb + 30.0f) },
+        { "ratio 8", Params::ID::ratio, 8.0f, 1000.0f, (1.0f / 8.0f - 1.0f) * (loudLevelDb + 20.0f) },
+        { "knee 18 dB", Params::ID::knee, 18.0f, 1000.0f, {} },
+        { "attack 1 ms", Params::ID::attack, 0.001f, 1000.0f, {} },
+        { "release 1 s", Params::ID::release, 1.0f, 1000.0f, {} },
+        { "Opto", Params::ID::digitalOpto, 1.0f, 1000.0f, {} },
+        { "high-pass 500 Hz, detector tone below it at 100 Hz", Params::ID::sidechainHP, 500.0f, 100.0f, {} },
+        { "high-pass 500 Hz, detector tone above it at 5 kHz", Params::ID::sidechainHP, 500.0f, 5000.0f, {} },
+    };
+
+    // Each row in a function of its own, so that a failing row stops only itself.
+    const auto check = [] (const Row& row)
+    {
+        Harness h;
+        h.set ("makeup-gain", 0.0f);
+        h.set (Params::idOf (row.id).toRawUTF8(), row.value);
+
+        const auto held = [&] (Params::ID id)
+        { return h.processor.apvts.getRawParameterValue (Params::idOf (id))->load(); };
+        ASSERT_NEAR (held (row.id), row.value, std::abs (row.value) * 1.0e-5f);
+
+        Compressor standalone, atDefaults;
+        for (auto* c : { &standalone, &atDefaults })
+            c->prepare ({ rate, (juce::uint32) maxBlock, 2 });
+
+        bool differsFromDefaults = false;
+        std::vector<float> gains;
+        for (int block = 0; block < 94; ++block)
+        {
+            auto buffer = steppedTone (row.toneHz, block);
+            auto work = workBlockFor (buffer), workAtDefaults = work;
+
+            h.process (buffer);
+
+            standalone.updateParameters (held (Params::ID::threshold), held (Params::ID::ratio),
+                                         held (Params::ID::attack), held (Params::ID::release), held (Params::ID::knee),
+                                         held (Params::ID::digitalOpto) == 1.0f, held (Params::ID::sidechainHP));
+            atDefaults.updateParameters (defaultOf (Params::ID::threshold), defaultOf (Params::ID::ratio),
+                                         defaultOf (Params::ID::attack), defaultOf (Params::ID::release),
+                                         defaultOf (Params::ID::knee), false, defaultOf (Params::ID::sidechainHP));
+            process (standalone, work);
+            process (atDefaults, workAtDefaults);
+
+            const auto* expected = standalone.getGainBuffer().getReadPointer (0);
+            ASSERT_EQ (std::memcmp (h.gains(), expected, sizeof (float) * maxBlock), 0) << "block " << block;
+            differsFromDefaults =
+                differsFromDefaults
+                || std::memcmp (expected, atDefaults.getGainBuffer().getReadPointer (0), sizeof (float) * maxBlock)
+                       != 0;
+            gains.insert (gains.end(), h.gains(), h.gains() + maxBlock);
+        }
+
+        EXPECT_TRUE (differsFromDefaults);
+
+        // The end of the first loud quarter second, long after the attack.
+        if (row.settledGainDb.has_value())
+        {
+            EXPECT_NEAR (20.0f * std::log10 (gains[11999]), *row.settledGainDb, 0.01f);
+        }
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        check (row);
     }
 }
 
@@ -467,20 +601,54 @@ TEST (ProcessorRobustness, MakeupGainOnInputNearTheFloatLimitGivesFiniteOutput)
     }
 }
 
-TEST (ProcessorRobustness, BlocksOfAnyLengthAreProcessed)
+TEST (ProcessorRobustness, BlocksOfAnyLengthGiveTheSameOutput)
 {
-    Harness h;
-    for (const auto n : { 0, 1, 511, 512, 2048, 7, 512 })
+    // Once the side-chain filters' glides are over, a signal cut into blocks
+    // of any length (empty ones, one sample, the prepared maximum and beyond
+    // it) comes out sample for sample as in blocks of the maximum.
+    const int lengths[] = { 0, 1, 511, 512, 2048, 7, 0, 512, 100, 1 };
+    const auto total = std::accumulate (std::begin (lengths), std::end (lengths), 0);
+    const auto signal = makeBlock (4, total, 0, { 0, 1 });
+
+    const auto run = [&] (auto nextLength)
     {
-        auto buffer = makeBlock (4, n, 0, { 0, 1 });
-        h.process (buffer);
-        for (int i = 0; i < n; ++i)
-            ASSERT_TRUE (std::isfinite (buffer.getSample (0, i)));
-    }
+        Harness h;
+        h.set ("makeup-gain", 0.0f);
+        for (int block = 0; block < 4; ++block)
+        {
+            juce::AudioBuffer<float> silence (4, maxBlock);
+            silence.clear();
+            h.process (silence);
+        }
+
+        juce::AudioBuffer<float> output (2, total);
+        for (int start = 0, i = 0; start < total; ++i)
+        {
+            const auto n = std::min (nextLength (i), total - start);
+            juce::AudioBuffer<float> buffer (4, n);
+            for (int ch = 0; ch < 4; ++ch)
+                buffer.copyFrom (ch, 0, signal, ch, start, n);
+            h.process (buffer);
+            for (int ch = 0; ch < 2; ++ch)
+                output.copyFrom (ch, start, buffer, ch, 0, n);
+            start += n;
+        }
+        EXPECT_LT (h.gainStateDb(), -3.0f);
+        return output;
+    };
+
+    const auto split = run ([&] (int i) { return lengths[i]; });
+    const auto whole = run ([] (int) { return maxBlock; });
+    EXPECT_TRUE (bitIdentical (split, whole));
 
     // A new preparation with a smaller maximum keeps working.
+    Harness h;
+    h.set ("makeup-gain", 0.0f);
     h.processor.prepareToPlay (44100.0, 64);
     auto buffer = makeBlock (4, 64, 0, { 0, 1 });
+    const auto input = buffer;
     h.process (buffer);
     EXPECT_EQ (h.processor.getCompressor().getRmsWindowSamples(), 220);
+    for (int i = 0; i < 64; ++i)
+        ASSERT_EQ (buffer.getSample (0, i), input.getSample (0, i) * h.gains()[i]) << i;
 }

@@ -222,9 +222,12 @@ TEST (Compressor, FullScaleSineMeasuresMinus3dBAndStaysUnreducedAtZeroThreshold)
         work.process (compressor);
     }
 
+    // Its RMS is 1/sqrt 2 (-3.0103 dB) over the 240 samples of the window,
+    // which hold five periods; the side-chain filters change 1 kHz by less
+    // than a millionth of a dB. A window one sample off reads 0.018 dB away.
     const auto& detector = compressor.getSidechainBuffer();
     for (int i = 0; i < 512; ++i)
-        EXPECT_NEAR (gainToDb (detector.getSample (0, i)), -3.01f, 0.03f);
+        EXPECT_NEAR (gainToDb (detector.getSample (0, i)), gainToDb (std::sqrt (0.5f)), 0.003f);
 
     EXPECT_EQ (compressor.getGainStateDb(), 0.0f);
     EXPECT_EQ (compressor.getGainBuffer().findMinMax (0, 0, 512).getStart(), 1.0f);
@@ -285,6 +288,44 @@ struct OptoDriver : LevelDriver
 };
 } // namespace
 
+TEST (Compressor, PreparationMidReductionKeepsTheSmoothedGain)
+{
+    for (const auto newRate : { rate, 96000.0 })
+    {
+        SCOPED_TRACE (newRate);
+        Settings s;
+        LevelDriver driver (s);
+
+        // Half way into an attack towards -11.33 dB (a full-scale level).
+        driver.run (1.0f, samplesFor (0.01));
+        const auto reduced = driver.state();
+        ASSERT_LT (reduced, -3.0f);
+        ASSERT_GT (reduced, -10.0f);
+
+        driver.compressor.prepare ({ newRate, 512, 2 });
+        EXPECT_EQ (driver.state(), reduced);
+
+        // The smoothing carries on from there: one more attack step.
+        apply (driver.compressor, s);
+        const auto attack = driver.compressor.getAttackCoefficient();
+        const auto target = (1.0f / 3.0f - 1.0f) * 20.0f;
+        driver.run (1.0f, 1);
+        EXPECT_NEAR (driver.state(), reduced + (target - reduced) * attack, 1.0e-4);
+    }
+
+    // The Opto model restarts from no reduction, the gain state in dB stays.
+    OptoDriver opto (-10.0f);
+    opto.run (1.0f, samplesFor (0.1));
+    const auto optoReduced = opto.state();
+    ASSERT_LT (optoReduced, -5.0f);
+    opto.compressor.prepare ({ rate, 512, 2 });
+    EXPECT_EQ (opto.state(), optoReduced);
+    const auto cell = opto.compressor.getOptoState();
+    EXPECT_EQ (cell.cellGain, 1.0f);
+    EXPECT_EQ (cell.slowMemory, 1.0f);
+    EXPECT_EQ (cell.attackBlend, 0.0f);
+}
+
 TEST (CompressorOpto, AttackTrajectoryAt48kHz)
 {
     OptoDriver driver (-7.5f);
@@ -304,7 +345,9 @@ TEST (CompressorOpto, AttackTrajectoryAt48kHz)
         done = samplesFor (seconds);
         EXPECT_NEAR (gainDb, expectedDb, 0.01f) << seconds << " s";
         if (seconds == 0.050)
+        {
             EXPECT_NEAR (driver.compressor.getOptoState().attackBlend, 1.0f, 1.0e-3f);
+        }
     }
 
     EXPECT_NEAR (driver.state(), -7.5f, 0.01f);
@@ -676,6 +719,43 @@ struct PlainDigital
     float stateDb = 0.0f;
 };
 } // namespace
+
+// -40 dB of reduction held for six seconds: the slow memory (95 % of a step
+// in 35 s) falls towards the target of 0.01 and would pass 0.7 after about
+// 4.2 s, the recovery limit (1.4 s) would pass 0.4 after about 0.44 s. Both
+// stop at their floors, and the release afterwards starts from them, as the
+// plain steps have it.
+TEST (CompressorOpto, HeldDeepTheMemoriesStopAtTheirFloors)
+{
+    OptoDriver driver (-40.0f);
+    const auto settings = OptoDriver::settingsFor (-40.0f);
+    PlainOpto plain;
+
+    std::vector<float> levels (512), gains (512);
+    double worstDb = 0.0;
+    const auto run = [&] (float level, double seconds)
+    {
+        std::fill (levels.begin(), levels.end(), level);
+        for (int done = 0; done < samplesFor (seconds); done += 512)
+        {
+            driver.compressor.processLevels (levels.data(), gains.data(), 512);
+            for (const auto gain : gains)
+            {
+                const auto expected = plain.step (plainGainDb (settings, level));
+                worstDb = std::max (worstDb, std::abs ((double) gainToDb (gain) - (double) gainToDb (expected)));
+            }
+        }
+    };
+
+    run (1.0f, 6.0);
+    EXPECT_EQ (driver.compressor.getOptoState().slowMemory, 0.7f);
+    EXPECT_EQ (driver.compressor.getOptoState().recoveryLimit, 0.4f);
+    EXPECT_NEAR (driver.state(), -40.0f, 0.01f);
+
+    run (0.0f, 3.0);
+    EXPECT_GT (driver.state(), -1.5f);
+    EXPECT_LT (worstDb, 1.0e-4);
+}
 
 // The gain path computes its logarithms and powers of ten with its own
 // vectorisable approximations. Against the plain steps above, with the

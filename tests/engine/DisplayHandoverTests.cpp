@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -132,6 +133,37 @@ TEST (DisplayHandover, SignalsAreTheInputTheCompressedOutputAndTheGain)
         // The compressed signal before the make-up gain.
         EXPECT_NEAR (h.reader.received[1][i], 0.5f * h.reader.received[2][i], 1.0e-6f);
     }
+}
+
+TEST (DisplayHandover, EitherChannelAloneReachesTheLevels)
+{
+    // The same tone on the left channel alone, then on the right alone: the
+    // levels are the larger magnitude of the two channels, so the display
+    // receives the same three signals, and they are not silent.
+    std::array<std::array<std::vector<float>, 3>, 2> received;
+    for (const int channel : { 0, 1 })
+    {
+        Harness h;
+        juce::MidiBuffer midi;
+        for (int block = 0; block < 20; ++block)
+        {
+            juce::AudioBuffer<float> buffer (4, 512);
+            buffer.clear();
+            for (int i = 0; i < 512; ++i)
+                buffer.setSample (channel, i, std::sin (0.05f * (float) (block * 512 + i)));
+            h.processor.processBlock (buffer, midi);
+            h.reader.tick();
+        }
+        received[(size_t) channel] = h.reader.received;
+    }
+
+    for (size_t c = 0; c < 3; ++c)
+        EXPECT_EQ (received[1][c], received[0][c]) << "signal " << c;
+
+    const auto& right = received[1];
+    EXPECT_GT (*std::max_element (right[0].begin(), right[0].end()), 0.9f);
+    EXPECT_GT (*std::max_element (right[1].begin(), right[1].end()), 0.2f);
+    EXPECT_LT (*std::min_element (right[2].begin(), right[2].end()), 0.5f);
 }
 
 //==============================================================================
@@ -329,9 +361,12 @@ TEST (DisplayHandover, LoopingBackRestartsTheGrid)
 TEST (DisplayHandover, FlagsStaySetUntilTheReaderClearsThem)
 {
     Harness h;
+
+    // A beat raises the flag; a later block that passes none leaves it raised.
     h.playHead.info.setPpqPosition (0.99);
     h.process (512);
-    h.playHead.info.setPpqPosition (1.99);
+    EXPECT_TRUE (h.processor.beatCrossed.load());
+    h.playHead.info.setPpqPosition (1.2);
     h.process (512);
     EXPECT_TRUE (h.processor.beatCrossed.load());
 
@@ -339,14 +374,28 @@ TEST (DisplayHandover, FlagsStaySetUntilTheReaderClearsThem)
     EXPECT_EQ (h.reader.beats, 1);
     EXPECT_FALSE (h.processor.beatCrossed.load());
 
-    // Without a position, or without a quarter-note position, the flags are left alone.
-    h.playHead.info.setPpqPosition (2.99);
+    // Once cleared, the next beat raises it again.
+    h.playHead.info.setPpqPosition (1.99);
     h.process (512);
+    EXPECT_TRUE (h.processor.beatCrossed.load());
+    h.reader.tick();
+    EXPECT_EQ (h.reader.beats, 2);
+
+    // Without a position the flags are left alone: a cleared flag stays
+    // cleared though the block would pass a beat, and a raised one stays raised.
+    h.playHead.info.setPpqPosition (2.99);
+    h.playHead.hasPosition = false;
+    h.process (512);
+    EXPECT_FALSE (h.processor.beatCrossed.load());
+    h.playHead.hasPosition = true;
+    h.process (512);
+    ASSERT_TRUE (h.processor.beatCrossed.load());
     h.playHead.hasPosition = false;
     h.process (512);
     EXPECT_TRUE (h.processor.beatCrossed.load());
     h.reader.tick();
 
+    // Likewise without a quarter-note position, or without a play head.
     h.playHead.hasPosition = true;
     h.playHead.info.setPpqPosition (juce::nullopt);
     h.process (512);

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <ostream>
+#include <string>
+
 namespace
 {
 struct RangeCase
@@ -11,6 +15,18 @@ struct RangeCase
     float proportion;
     float value;
 };
+
+void PrintTo (const RangeCase& c, std::ostream* os) { *os << c.name << ": " << c.proportion << " <-> " << c.value; }
+
+// The case's name as a test name: letters and digits, the rest as underscores.
+std::string testNameOf (const ::testing::TestParamInfo<RangeCase>& info)
+{
+    std::string name (info.param.name);
+    for (auto& c : name)
+        if (! std::isalnum (static_cast<unsigned char> (c)))
+            c = '_';
+    return name;
+}
 
 class RangeMapping : public ::testing::TestWithParam<RangeCase>
 {
@@ -40,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P (
         RangeCase{ "attack 1", attack, 1.0f, 0.25f }, RangeCase{ "release 0", release, 0.0f, 0.025f },
         RangeCase{ "release 0.2", release, 0.2f, 0.05f }, RangeCase{ "release 0.45 default", release, 0.45f, 0.2f },
         RangeCase{ "release 0.6", release, 0.6f, 0.5f }, RangeCase{ "release 0.8", release, 0.8f, 1.0f },
-        RangeCase{ "release 0.9", release, 0.9f, 3.0f }, RangeCase{ "release 1", release, 1.0f, 5.0f }));
+        RangeCase{ "release 0.9", release, 0.9f, 3.0f }, RangeCase{ "release 1", release, 1.0f, 5.0f }),
+    testNameOf);
 
 TEST (Params, StoredSkewsAreTheSinglePrecisionCentreRule)
 {

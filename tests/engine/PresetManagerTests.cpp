@@ -192,6 +192,18 @@ TEST_F (PresetManagerTest, FactoryPresetsSetEveryParameterToTheFileValue)
     for (const auto& preset : FactoryPresetTable::presets)
     {
         SCOPED_TRACE (preset.presetName);
+
+        // Every parameter starts at the end of its range farthest from the
+        // file's value (the switches opposite, make-up 24 dB), so a load that
+        // skipped any of them shows.
+        for (const auto& [id, text] : FactoryPresetTable::parameterValues (preset))
+        {
+            auto* param = processor.apvts.getParameter (id);
+            const auto fileValue = juce::String (text).getFloatValue();
+            param->setValueNotifyingHost (param->convertTo0to1 (fileValue) < 0.5f ? 1.0f : 0.0f);
+            ASSERT_NE (valueOf (id), fileValue) << id;
+        }
+
         manager->loadPreset (preset.presetName);
 
         EXPECT_EQ (manager->getCurrentPreset(), preset.presetName);
@@ -319,8 +331,9 @@ TEST_F (PresetManagerTest, SavingReplacesThePresetAndNamesIt)
     manager->loadPreset ("Opto");
     setValue ("threshold", -30.0f);
 
-    manager->savePreset ("FET");
+    const auto result = manager->savePreset ("FET");
 
+    EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
     EXPECT_EQ (manager->getCurrentPreset(), "FET");
     const auto text = presetFile ("FET").loadFileAsString();
     const auto xml = juce::parseXML (text);
@@ -346,8 +359,7 @@ TEST_F (PresetManagerTest, ANewPresetIsListed)
     openManager();
     for (const auto* name : { "My Drums v2.1", "~Tilde" })
     {
-        manager->savePreset (name);
-
+        EXPECT_TRUE (manager->savePreset (name).wasOk()) << name;
         EXPECT_TRUE (presetFile (name).existsAsFile()) << name;
         EXPECT_TRUE (manager->getAllPresets().contains (name)) << name;
         EXPECT_EQ (manager->getCurrentPreset(), name);
@@ -361,11 +373,13 @@ TEST_F (PresetManagerTest, ASaveCutShortLeavesTheOldPresetAndTheName)
     const auto before = presetFile ("FET").loadFileAsString();
     setValue ("threshold", -30.0f);
 
+    juce::Result result = juce::Result::ok();
     {
         ScopedFileSizeLimit limit (64);
-        manager->savePreset ("FET");
+        result = manager->savePreset ("FET");
     }
 
+    EXPECT_EQ (result.getErrorMessage(), "the file could not be written");
     EXPECT_EQ (presetFile ("FET").loadFileAsString(), before);
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 10);
     EXPECT_EQ (manager->getCurrentPreset(), "Opto");
@@ -379,7 +393,7 @@ TEST_F (PresetManagerTest, AFailedFirstSaveLeavesNoName)
     presetFile ("Taken").createDirectory();
     presetFile ("Taken").getChildFile ("kept.txt").replaceWithText ("kept");
 
-    manager->savePreset ("Taken");
+    EXPECT_EQ (manager->savePreset ("Taken").getErrorMessage(), "the file could not be written");
 
     EXPECT_EQ (presetFile ("Taken").getChildFile ("kept.txt").loadFileAsString(), "kept");
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 11);
@@ -395,7 +409,7 @@ TEST_F (PresetManagerTest, WithoutAPresetFolderNothingIsWrittenOrListed)
     const auto before = snapshotOf (sandbox);
 
     openManager();
-    manager->savePreset ("Anything");
+    EXPECT_EQ (manager->savePreset ("Anything").getErrorMessage(), "the file could not be written");
     manager->loadPreset ("FET");
 
     EXPECT_EQ (snapshotOf (sandbox), before);
@@ -415,7 +429,9 @@ TEST_F (PresetManagerTest, NamesThatAreNotPlainFileNamesSaveNothing)
     for (const auto& name : juce::StringArray{ "", "../Escaped", "Sub/Name", "~/Home", "..", ".", "back\\slash",
                                                "line\nbreak", "tab\tname", absolute })
     {
-        manager->savePreset (name);
+        const auto result = manager->savePreset (name);
+        EXPECT_EQ (result.getErrorMessage(), name.isEmpty() ? "the name is empty" : "the name is not a plain file name")
+            << "name: " << name;
         EXPECT_EQ (snapshotOf (sandbox), files) << "name: " << name;
         EXPECT_EQ (stateSnapshot(), state) << "name: " << name;
     }

@@ -19,6 +19,8 @@ std::string nested (int depth) { return repeat ("<a>", depth) + repeat ("</a>", 
 
 TEST (SafeXml, AcceptsWhatTheParserReadsSafelyAndRefusesTheRest)
 {
+    const auto binary = juce::MemoryBlock ("abcde", 5).toBase64Encoding();
+
     const struct
     {
         const char* name;
@@ -52,6 +54,15 @@ TEST (SafeXml, AcceptsWhatTheParserReadsSafelyAndRefusesTheRest)
         { "InstructionAfterABrokenTag", "<a><b=\"1\" c=\"x<?pi?>y\"/></a>", false },
         { "LowerCaseDocumentType", "<!doctype a><a/>", false },
         { "RepeatedAttribute", "<a><b value=\"1\" value=\"2\"/></a>", false },
+        // Binary data in the framework's text form, "<size>.<characters>" of six bits each.
+        { "BinaryValueAsTheFrameworkWritesIt", "<a base64:x=\"" + binary.toStdString() + "\"/>", true },
+        { "BinaryNameBesideThePlainName", "<a x=\"1\" base64:x=\"" + binary.toStdString() + "\"/>", true },
+        { "BinaryNameWithATextValue", "<a base64:x=\"no dot\"/>", true },
+        { "BinaryValueFillingItsCharacters", "<a base64:x=\" 4.AAAAAA\"/>", true },
+        { "BinaryValueOneByteBeyondItsCharacters", "<a base64:x=\"5.AAAAAA\"/>", false },
+        { "BinaryValueDeclaringAGigabyte", "<a><b base64:x=\"1000000000.AAAA\"/></a>", false },
+        { "BinaryValueOfNegativeSize", "<a base64:x=\"-1.\"/>", false },
+        { "BinaryValueOfASizeBeyondAnyInteger", "<a base64:x=\"99999999999999999999999.\"/>", false },
         { "NotXml", "just text", false },
         { "Unterminated", "<Parameters><PARAM id=\"knee\"", false },
         { "EndsInsideACharacterReference", "<P>&#x", false },
@@ -61,6 +72,41 @@ TEST (SafeXml, AcceptsWhatTheParserReadsSafelyAndRefusesTheRest)
 
     for (const auto& c : cases)
         EXPECT_EQ (SafeXml::parse (c.text.data(), c.text.size()) != nullptr, c.accepted) << c.name;
+}
+
+// A root with a few thousand attributes and a few thousand children of two
+// attributes each. Comparing every pair of attribute names through
+// getAttributeName (i), which walks the attribute list from its start, took
+// minutes for this; read in one pass it takes milliseconds.
+std::string manyAttributesAndChildren (const std::string& lastRootAttribute, const std::string& lastChildAttribute)
+{
+    constexpr int count = 4000;
+    std::string text = "<Parameters";
+    for (int i = 0; i < count; ++i)
+        text += " a" + std::to_string (i) + "=\"" + std::to_string (i) + "\"";
+    text += lastRootAttribute + ">";
+    for (int i = 0; i < count; ++i)
+        text += "<c id=\"" + std::to_string (i) + "\" value=\"1\"" + (i == count - 1 ? lastChildAttribute : "") + "/>";
+    return text + "</Parameters>";
+}
+
+TEST (SafeXml, ThousandsOfAttributesAndChildrenAreCheckedInOnePass)
+{
+    const auto valid = manyAttributesAndChildren ({}, {});
+    const auto root = SafeXml::parse (valid.data(), valid.size());
+    ASSERT_NE (root, nullptr);
+
+    // The check reads a copy: what it returns keeps every attribute and child.
+    EXPECT_EQ (root->getNumAttributes(), 4000);
+    EXPECT_EQ (root->getStringAttribute ("a0"), "0");
+    EXPECT_EQ (root->getStringAttribute ("a3999"), "3999");
+    EXPECT_EQ (root->getNumChildElements(), 4000);
+    EXPECT_EQ (root->getChildByAttribute ("id", "3999")->getStringAttribute ("value"), "1");
+
+    // A name repeated at the very end of either list is still found.
+    for (const auto& repeated :
+         { manyAttributesAndChildren (" a0=\"x\"", {}), manyAttributesAndChildren ({}, " id=\"x\"") })
+        EXPECT_EQ (SafeXml::parse (repeated.data(), repeated.size()), nullptr);
 }
 
 TEST (SafeXml, RefusesNull) { EXPECT_EQ (SafeXml::parse (nullptr, 10), nullptr); }
@@ -96,7 +142,9 @@ TEST (SafeXml, ReadsFilesInUtf8WithOrWithoutByteOrderMarkAndInUtf16)
         const auto root = SafeXml::parseFile (temporary.getFile());
         EXPECT_EQ (root != nullptr, f.accepted) << f.name;
         if (root != nullptr)
+        {
             EXPECT_EQ (root->getStringAttribute ("presetName"), juce::String::fromUTF8 (presetName.data())) << f.name;
+        }
     }
 
     EXPECT_EQ (SafeXml::parseFile (temporary.getFile().getSiblingFile ("missing.preset")), nullptr);

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <map>
+#include <string>
+
 namespace
 {
 juce::MemoryBlock saveState (KestraneAudioProcessor& processor)
@@ -17,14 +21,14 @@ juce::String xmlTextOf (const juce::MemoryBlock& blob)
                                    static_cast<int> (blob.getSize()) - 9);
 }
 
-juce::MemoryBlock blobFromXml (const juce::String& xml)
+// A blob in the framework's wrapper around the given bytes of text, which
+// need not be valid UTF-8.
+juce::MemoryBlock blobFromXml (const std::string& xml)
 {
     juce::MemoryOutputStream out;
     out.writeInt (0x21324356);
-    const auto utf8 = xml.toUTF8();
-    const auto length = static_cast<int> (std::strlen (utf8));
-    out.writeInt (length);
-    out.write (utf8, static_cast<size_t> (length));
+    out.writeInt (static_cast<int> (xml.size()));
+    out.write (xml.data(), xml.size());
     out.writeByte (0);
     return out.getMemoryBlock();
 }
@@ -59,19 +63,21 @@ struct Snapshot
     std::vector<float> values;
 };
 
-// A processor whose state differs from the defaults everywhere a restore could touch.
+// Moves the processor's state away from the defaults everywhere a restore could touch.
+void makeDistinct (KestraneAudioProcessor& processor)
+{
+    setPlain (processor, "threshold", -33.0f);
+    setPlain (processor, "knee", 12.0f);
+    setPlain (processor, "digital_opto", 1.0f);
+    processor.apvts.state.setProperty ("presetName", "Mine", nullptr);
+    processor.editorWidth = 1200;
+    processor.editorHeight = 664;
+}
+
 class StateFixture : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        setPlain (processor, "threshold", -33.0f);
-        setPlain (processor, "knee", 12.0f);
-        setPlain (processor, "digital_opto", 1.0f);
-        processor.apvts.state.setProperty ("presetName", "Mine", nullptr);
-        processor.editorWidth = 1200;
-        processor.editorHeight = 664;
-    }
+    void SetUp() override { makeDistinct (processor); }
 
     KestraneAudioProcessor processor;
 };
@@ -130,23 +136,43 @@ TEST_F (StateFixture, BadBlobsChangeNothing)
         return b;
     };
 
-    const juce::MemoryBlock cases[] = {
-        juce::MemoryBlock(),
-        juce::MemoryBlock (valid.getData(), 8),
-        withHeader ("VC3!", static_cast<int> (valid.getSize()) - 9),
-        withHeader ("VC2!", 0),
-        withHeader ("VC2!", -5),
-        blobFromXml ("this is not xml"),
-        blobFromXml ("<Parameters><PARAM id=\"threshold\" value=\"-5\"/>"),
-        blobFromXml ("<GUI widthState=\"10\" heightState=\"10\"><PARAM id=\"threshold\" value=\"-5\"/></GUI>"),
-        blobFromXml ("<Parametersx widthState=\"10\"/>"),
+    std::string deep = "<Parameters widthState=\"900\">";
+    for (int i = 0; i < 10000; ++i)
+        deep += "<a>";
+
+    const struct
+    {
+        const char* name;
+        juce::MemoryBlock blob;
+    } cases[] = {
+        { "empty", juce::MemoryBlock() },
+        { "8 bytes", juce::MemoryBlock (valid.getData(), 8) },
+        { "wrong magic", withHeader ("VC3!", static_cast<int> (valid.getSize()) - 9) },
+        { "length 0", withHeader ("VC2!", 0) },
+        { "negative length", withHeader ("VC2!", -5) },
+        { "not XML", blobFromXml ("this is not xml") },
+        { "unterminated", blobFromXml ("<Parameters><PARAM id=\"threshold\" value=\"-5\"/>") },
+        { "root GUI",
+          blobFromXml ("<GUI widthState=\"10\" heightState=\"10\"><PARAM id=\"threshold\" value=\"-5\"/></GUI>") },
+        { "root of another name", blobFromXml ("<Parametersx widthState=\"10\"/>") },
+        // Text the framework's parser cannot take safely.
+        { "ends inside a UTF-8 character", blobFromXml ("<Parameters widthState=\"900\">\xec") },
+        { "entities",
+          blobFromXml ("<!DOCTYPE Parameters [<!ENTITY e \"<a/>\">]><Parameters widthState=\"900\">&e;</Parameters>") },
+        { "nested ten thousand deep", blobFromXml (deep) },
+        // Binary values the framework would allocate gigabytes for, or throw on.
+        { "binary value declaring a gigabyte",
+          blobFromXml ("<Parameters widthState=\"900\" base64:x=\"1000000000.\"/>") },
+        { "binary value of negative size", blobFromXml ("<Parameters widthState=\"900\" base64:x=\"-1.\"/>") },
     };
 
     const Snapshot before (processor);
-    for (size_t i = 0; i < std::size (cases); ++i)
+    const auto tree = processor.apvts.state.toXmlString();
+    for (const auto& c : cases)
     {
-        processor.setStateInformation (cases[i].getData(), static_cast<int> (cases[i].getSize()));
-        EXPECT_EQ (Snapshot (processor), before) << "case " << i;
+        processor.setStateInformation (c.blob.getData(), static_cast<int> (c.blob.getSize()));
+        EXPECT_EQ (Snapshot (processor), before) << c.name;
+        EXPECT_EQ (processor.apvts.state.toXmlString(), tree) << c.name;
     }
 }
 
@@ -170,23 +196,58 @@ TEST_F (StateFixture, RootTagCaseIsIgnored)
     EXPECT_EQ (again.editorHeight, 550);
 }
 
-TEST_F (StateFixture, MissingParamChildKeepsThatParameter)
+TEST (State, ParametersABlobDoesNotNameKeepTheirValues)
 {
+    // A saved state with the knee's child taken out, and a blob that names two parameters only.
     KestraneAudioProcessor source;
     setPlain (source, "threshold", -40.0f);
     setPlain (source, "knee", 2.0f);
-    auto xml = source.apvts.copyState().createXml();
-    xml->removeChildElement (xml->getChildByAttribute ("id", "knee"), true);
+    auto saved = source.apvts.copyState().createXml();
+    saved->removeChildElement (saved->getChildByAttribute ("id", "knee"), true);
 
-    const auto blob = blobFromXml (xml->toString (juce::XmlElement::TextFormat().singleLine()));
-    processor.setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
+    std::map<juce::String, float> allButKnee;
+    for (const auto& [id, param] : Params::AllParameters)
+        if (param.id.getParamID() != "knee")
+            allButKnee[param.id.getParamID()] = plainValue (source, param.id.getParamID().toRawUTF8());
 
-    EXPECT_FLOAT_EQ (plainValue (processor, "threshold"), -40.0f);
-    EXPECT_FLOAT_EQ (plainValue (processor, "knee"), 12.0f);
-    EXPECT_FLOAT_EQ (plainValue (processor, "digital_opto"), 0.0f);
-    // No stored size in the blob: the editor opens at its default size.
-    EXPECT_EQ (processor.editorWidth, 0);
-    EXPECT_EQ (processor.editorHeight, 0);
+    const struct
+    {
+        const char* name;
+        std::string xml;
+        std::map<juce::String, float> named;
+    } cases[] = {
+        { "a saved state without the knee", saved->toString (juce::XmlElement::TextFormat().singleLine()).toStdString(),
+          allButKnee },
+        { "a blob naming threshold and ratio",
+          R"(<Parameters><PARAM id="threshold" value="-30.0"/><PARAM id="ratio" value="8.0"/></Parameters>)",
+          { { "threshold", -30.0f }, { "ratio", 8.0f } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        KestraneAudioProcessor processor;
+        makeDistinct (processor);
+        std::map<juce::String, float> before;
+        for (const auto& [id, param] : Params::AllParameters)
+            before[param.id.getParamID()] = plainValue (processor, param.id.getParamID().toRawUTF8());
+
+        const auto blob = blobFromXml (c.xml);
+        processor.setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
+
+        for (const auto& [id, value] : before)
+        {
+            const auto named = c.named.find (id);
+            EXPECT_FLOAT_EQ (plainValue (processor, id.toRawUTF8()), named != c.named.end() ? named->second : value)
+                << id;
+            // Every parameter has its child in the live tree again.
+            EXPECT_TRUE (processor.apvts.state.getChildWithProperty ("id", id).isValid()) << id;
+        }
+
+        // No stored size in the blob: the editor opens at its default size.
+        EXPECT_EQ (processor.editorWidth, 0);
+        EXPECT_EQ (processor.editorHeight, 0);
+    }
 }
 
 TEST_F (StateFixture, LengthBeyondTheDataIsCutToTheData)

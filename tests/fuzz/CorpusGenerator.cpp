@@ -94,6 +94,23 @@ juce::String replaced (juce::String text, const juce::String& from, const juce::
     return text.replace (from, to);
 }
 
+// The document with thousands of further root attributes (followed by the
+// given one) and thousands of further children. Reading the attributes by
+// index, as the restore and the preset load once did, took minutes for these.
+juce::String withThousandsOfAttributesAndChildren (const juce::String& document, const juce::String& lastAttribute)
+{
+    constexpr int count = 3000;
+    juce::String attributes, children;
+    for (int i = 0; i < count; ++i)
+    {
+        attributes << " e" << i << "=\"" << i << "\"";
+        children << "<e/>";
+    }
+
+    return replaced (replaced (document, "<Parameters ", "<Parameters" + attributes + lastAttribute + " "),
+                     "</Parameters>", children + "</Parameters>");
+}
+
 void writeStateCorpus()
 {
     KestraneAudioProcessor fresh;
@@ -182,6 +199,19 @@ void writeStateCorpus()
     write ("state", "nesting-at-limit.blob",
            wrap ("<Parameters>" + juce::String::repeatedString ("<a>", 63) + juce::String::repeatedString ("</a>", 63)
                  + "</Parameters>"));
+
+    // Binary values in the framework's text form: one as it writes them, one
+    // declaring a gigabyte it does not hold, one of negative size.
+    const auto binary = " base64:x=\"" + juce::MemoryBlock ("abcde", 5).toBase64Encoding() + "\" ";
+    write ("state", "binary-attribute.blob", wrap (replaced (text, "<Parameters ", "<Parameters" + binary)));
+    write ("state", "bad-binary-size-beyond-its-text.blob",
+           wrap (replaced (text, "<Parameters ", "<Parameters base64:x=\"1000000000.AAAA\" ")));
+    write ("state", "bad-binary-size-negative.blob",
+           wrap (replaced (text, "<Parameters ", "<Parameters base64:x=\"-1.\" ")));
+
+    write ("state", "many-attributes-and-children.blob", wrap (withThousandsOfAttributesAndChildren (text, {})));
+    write ("state", "bad-repeated-attribute-after-thousands.blob",
+           wrap (withThousandsOfAttributesAndChildren (text, " e0=\"again\"")));
 }
 
 //==============================================================================
@@ -249,6 +279,14 @@ void writePresetCorpus()
     std::vector<char> truncated (saved.toRawUTF8(), saved.toRawUTF8() + saved.getNumBytesAsUTF8() - 20);
     truncated.push_back (static_cast<char> (0xec));
     write ("preset", "bad-ends-inside-utf8-character.preset", truncated.data(), truncated.size());
+
+    const auto binary = " base64:x=\"" + juce::MemoryBlock ("abcde", 5).toBase64Encoding() + "\" ";
+    writeText ("binary-attribute.preset", replaced (saved, "<Parameters ", "<Parameters" + binary));
+    writeText ("bad-binary-size-negative.preset", replaced (saved, "<Parameters ", "<Parameters base64:x=\"-1.\" "));
+
+    writeText ("many-attributes-and-children.preset", withThousandsOfAttributesAndChildren (saved, {}));
+    writeText ("bad-repeated-attribute-after-thousands.preset",
+               withThousandsOfAttributesAndChildren (saved, " e0=\"again\""));
 }
 
 //==============================================================================

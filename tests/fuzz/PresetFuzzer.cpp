@@ -5,9 +5,11 @@
 // - a file the loader must reject changes no parameter, no preset name, no
 //   stored editor size and nothing else in the parameter tree;
 // - an accepted file makes its file name the preset name, gives the state
-//   exactly the file root's other attributes, leaves every parameter it does
-//   not name as it was and every parameter finite and inside its range, keeps
-//   the state's type and never touches the stored editor size;
+//   exactly the file root's other attributes, gives every parameter it names
+//   the value it names (clamped to the range; the default for a value that is
+//   not a number), leaves every parameter it does not name as it was and
+//   every parameter finite and inside its range, keeps the state's type and
+//   never touches the stored editor size;
 // - what was loaded saves as a preset that loads back to the same settings.
 
 #include "FuzzSupport.h"
@@ -29,14 +31,6 @@ const juce::String savedName{ "Fuzzed again" };
 juce::File presetFile (const juce::String& name)
 {
     return PresetManager::defaultDirectory().getChildFile (name + "." + PresetManager::extension);
-}
-
-bool namesParameter (const juce::ValueTree& tree, const juce::String& parameterId)
-{
-    for (const auto& child : tree)
-        if (child.getProperty ("id").toString() == parameterId)
-            return true;
-    return false;
 }
 
 void checkAccepted (KestraneAudioProcessor& processor, PresetManager& manager, const juce::XmlElement& root,
@@ -66,14 +60,7 @@ void checkAccepted (KestraneAudioProcessor& processor, PresetManager& manager, c
                                  || fileTree.hasProperty (state.getPropertyName (i)),
                              "the state keeps no property the file's root lacks");
 
-    for (const auto& [id, param] : Params::AllParameters)
-    {
-        const auto index = static_cast<size_t> (id);
-        if (! namesParameter (fileTree, param.id.getParamID()))
-            KESTRANE_FUZZ_CHECK (after.normalisedValues[index] == before.normalisedValues[index],
-                                 "a parameter the file does not name keeps its value");
-    }
-
+    checkParametersFollow (fileTree, before, processor);
     checkParametersInRange (processor);
 }
 
@@ -82,7 +69,7 @@ void checkRoundTrip (KestraneAudioProcessor& processor, PresetManager& manager)
 {
     const auto loaded = ProcessorSnapshot::of (processor);
 
-    manager.savePreset (savedName);
+    KESTRANE_FUZZ_CHECK (manager.savePreset (savedName).wasOk(), "a preset of a plain name saves");
     KESTRANE_FUZZ_CHECK (SafeXml::parseFile (presetFile (savedName)) != nullptr,
                          "a saved preset is one the loader accepts");
 

@@ -7,6 +7,11 @@
 // - the layout rule: a layout is accepted exactly when the main input and
 //   output carry the same, non-empty channel set;
 // - a block whose input is finite everywhere gives finite output everywhere;
+// - a bypassed block (the host's bypass or "internal_bypass") returns its
+//   input channels bit for bit;
+// - a processed block's output never exceeds the dry input times the make-up
+//   gain (the bound is stated at checkWithinMakeup), and every channel but the
+//   first one or two main channels is silent;
 // - processing a block allocates and frees nothing on the audio thread;
 // - a block touches no sample past its own length.
 
@@ -14,8 +19,10 @@
 #include "FuzzSupport.h"
 #include "ProcessorSnapshot.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 using namespace KestraneFuzz;
@@ -313,6 +320,10 @@ private:
 
         const bool inputFinite = allFinite (hostBuffer, channels, n);
         const auto largestInput = hostBuffer.getMagnitude (0, n);
+        const auto inputCopy = hostBuffer;
+        const auto bypassed = hostBypass || static_cast<int> (rawValue (Params::ID::internalBypass)) == 1;
+        const auto delta = rawValue (Params::ID::delta) > 0.5f;
+        const auto makeupTarget = std::pow (10.0, 0.05 * static_cast<double> (rawValue (Params::ID::makeupGain)));
         juce::AudioBuffer<float> block (hostBuffer.getArrayOfWritePointers(), channels, n);
         juce::MidiBuffer midi;
 
@@ -341,6 +352,84 @@ private:
         for (int c = 0; c < channels; ++c)
             for (int i = n; i < maxBlock; ++i)
                 KESTRANE_FUZZ_CHECK (hostBuffer.getSample (c, i) == sentinel, "a block writes nothing past its end");
+
+        if (bypassed)
+        {
+            checkBypassed (inputCopy, n);
+            return;
+        }
+
+        checkWithinMakeup (inputCopy, n, delta ? 1.0 : std::max (previousMakeup, makeupTarget));
+
+        // The ramp of a non-delta block ends at its target, an empty block's too.
+        if (! delta)
+            previousMakeup = makeupTarget;
+    }
+
+    float rawValue (Params::ID id) const { return processor.apvts.getRawParameterValue (Params::idOf (id))->load(); }
+
+    // A bypassed block (the host's bypass or "internal_bypass") returns every
+    // input channel bit for bit, NaNs included, and silences only the output
+    // channels that have no input.
+    void checkBypassed (const juce::AudioBuffer<float>& in, int n) const
+    {
+        const auto inputs = std::min (channels, processor.getTotalNumInputChannels());
+        const auto outputs = std::min (channels, processor.getTotalNumOutputChannels());
+
+        for (int c = 0; c < inputs; ++c)
+            KESTRANE_FUZZ_CHECK (std::memcmp (hostBuffer.getReadPointer (c), in.getReadPointer (c),
+                                              sizeof (float) * static_cast<size_t> (n))
+                                     == 0,
+                                 "a bypassed block returns its input channels bit for bit");
+        for (int c = inputs; c < outputs; ++c)
+            for (int i = 0; i < n; ++i)
+                KESTRANE_FUZZ_CHECK (hostBuffer.getSample (c, i) == 0.0f,
+                                     "a bypassed block silences the output channels without an input");
+    }
+
+    // The output of a processed block: the first one or two main channels are
+    // the dry input (non-finite samples taken as silence) times a gain of at
+    // most 1 and the make-up gain; every other channel is silent.
+    //
+    // The bound is |out| <= |dry| x gain x (1 + 2^-20), with gain the larger
+    // of the make-up gains the block ramps between (10^(dB / 20), worked out
+    // in double precision) and 1 in delta mode, where no make-up applies and
+    // |compressed - dry| = |dry| (1 - g) <= |dry|. It holds exactly as far as
+    // the rounding goes: the compressor's gain never exceeds 1, so rounding
+    // the compressed sample never makes it larger than the dry one; each
+    // sample's ramp gain, previous + i x step with i < n, rounds to no more
+    // than the larger end; and the processor's make-up gain, powf of the
+    // rounded 0.05 x dB, lies within a few units in the last place of the
+    // exact one, which the factor 1 + 2^-20 (sixteen of them) covers along
+    // with the final product's rounding.
+    void checkWithinMakeup (const juce::AudioBuffer<float>& in, int n, double gain) const
+    {
+        const auto mainChannels = processor.getMainBusNumInputChannels();
+        const auto written = std::min ({ mainChannels, 2, channels });
+        const auto limit = gain * (1.0 + std::ldexp (1.0, -20));
+
+        for (int c = 0; c < channels; ++c)
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                const auto out = static_cast<double> (hostBuffer.getSample (c, i));
+                if (c >= written)
+                {
+                    KESTRANE_FUZZ_CHECK (out == 0.0, "a processed block silences every channel it does not write");
+                    continue;
+                }
+
+                const auto x = in.getSample (c, i);
+                const auto dry = std::isfinite (x) ? std::abs (static_cast<double> (x)) : 0.0;
+                if (std::abs (out) > dry * limit)
+                {
+                    std::fprintf (stderr, "channel %d sample %d: in %.9g, out %.9g, gain %.9g\n", c, i,
+                                  static_cast<double> (x), out, gain);
+                    fail ("a processed block's output never exceeds the dry input times the make-up gain", __FILE__,
+                          __LINE__);
+                }
+            }
+        }
     }
 
     // What a failing block looked like, for the report.
@@ -364,6 +453,8 @@ private:
 
     InputReader& input;
     FuzzedPlayHead playHead;
+    // The linear make-up gain the last non-delta block ramped to: 1 at first.
+    double previousMakeup = 1.0;
     KestraneAudioProcessor processor;
     juce::AudioBuffer<float> hostBuffer;
     int channels = 0;

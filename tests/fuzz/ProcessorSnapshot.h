@@ -42,4 +42,13 @@ juce::RangedAudioParameter& parameterFor (KestraneAudioProcessor& processor, Par
 
 /** Checks that every parameter's plain value is a finite value inside its range. */
 void checkParametersInRange (KestraneAudioProcessor& processor);
+
+/** Checks every parameter after the state was replaced by a tree from
+    outside (a restored blob's, a loaded preset's): a parameter that no child
+    of the tree names by its "id" keeps its value from before; one that
+    children name takes the "value" of the last of them, clamped to its range,
+    or its default when that child has no value that reads as a number.
+*/
+void checkParametersFollow (const juce::ValueTree& tree, const ProcessorSnapshot& before,
+                            KestraneAudioProcessor& processor);
 } // namespace KestraneFuzz

@@ -5,8 +5,10 @@
 // - a blob the restore rules reject changes no parameter, no preset name, no
 //   stored editor size and nothing else in the parameter tree;
 // - an accepted blob sets the stored editor size from its "widthState" and
-//   "heightState", leaves every parameter it does not name as it was, and
-//   leaves every parameter finite and inside its range;
+//   "heightState", gives every parameter it names the value it names
+//   (clamped to the range; the default for a value that is not a number),
+//   leaves every parameter it does not name as it was, and leaves every
+//   parameter finite and inside its range;
 // - whatever was restored saves as a well-formed blob that restores to the
 //   same settings.
 
@@ -70,15 +72,6 @@ int expectedSize (const juce::String& text)
                                          static_cast<long long> (std::numeric_limits<int>::max())));
 }
 
-// True when some child of the restored tree names the parameter by its "id".
-bool namesParameter (const juce::ValueTree& tree, const juce::String& parameterId)
-{
-    for (const auto& child : tree)
-        if (child.getProperty ("id").toString() == parameterId)
-            return true;
-    return false;
-}
-
 void checkAccepted (KestraneAudioProcessor& processor, const juce::XmlElement& root, const ProcessorSnapshot& before)
 {
     const auto tree = juce::ValueTree::fromXml (root);
@@ -92,15 +85,7 @@ void checkAccepted (KestraneAudioProcessor& processor, const juce::XmlElement& r
                              == tree.getProperty ("presetName").toString(),
                          "the preset name is the blob's presetName");
 
-    const auto after = ProcessorSnapshot::of (processor);
-    for (const auto& [id, param] : Params::AllParameters)
-    {
-        const auto index = static_cast<size_t> (id);
-        if (! namesParameter (tree, param.id.getParamID()))
-            KESTRANE_FUZZ_CHECK (after.normalisedValues[index] == before.normalisedValues[index],
-                                 "a parameter the blob does not name keeps its value");
-    }
-
+    checkParametersFollow (tree, before, processor);
     checkParametersInRange (processor);
 }
 

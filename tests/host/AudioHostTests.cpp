@@ -50,8 +50,15 @@ TEST_F (HostedPlugin, ExternalSideChainCompressesTheMainSignal)
     // The quiet main signal (about -30 dB) alone stays untouched ...
     EXPECT_NEAR (mainGainDb (*plugin, 0.0f), 0.0f, 0.01f);
 
-    // ... and a full-scale side-chain pushes it down: about 17 dB over a -20 dB threshold at ratio 3.
-    EXPECT_NEAR (mainGainDb (*plugin, 1.0f), -11.3f, 1.0f);
+    // ... and a full-scale side-chain pushes it down. The detector's 5 ms RMS
+    // of a full-scale 1 kHz sine is 1/sqrt 2, -3.0103 dB: at 48 kHz its 240
+    // samples hold exactly five periods, and the 20 Hz high-pass and the
+    // 20 kHz low-pass change 1 kHz by less than a millionth of a dB. That is
+    // 16.9897 dB over the -20 dB threshold, beyond the half knee of 3 dB, so
+    // the gain is (1/3 - 1) x 16.9897 = -11.3265 dB, which the smoothing has
+    // long reached after five seconds; the main signal is scaled by it.
+    const auto overshootDb = 20.0f * std::log10 (std::sqrt (0.5f)) - (-20.0f);
+    EXPECT_NEAR (mainGainDb (*plugin, 1.0f), (1.0f / 3.0f - 1.0f) * overshootDb, 0.01f);
 
     // With the side-chain switched off the detector listens to the main input again.
     HostHarness::setParameterText (*plugin, "sidechain", "Off");

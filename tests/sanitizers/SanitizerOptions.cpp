@@ -1,7 +1,8 @@
 // Default options of the sanitizer runtimes, compiled into every test program
-// and fuzz target of the sanitizer build, so a program run by hand reports
-// exactly as it does under ctest. Settings in ASAN_OPTIONS, UBSAN_OPTIONS or
-// LSAN_OPTIONS still take precedence.
+// and fuzz target of the sanitizer builds, so a program run by hand reports
+// exactly as it does under ctest. Settings in ASAN_OPTIONS, UBSAN_OPTIONS,
+// LSAN_OPTIONS or TSAN_OPTIONS still take precedence. Each runtime looks up
+// only its own function.
 //
 // The runtimes look these functions up by name; they must have C linkage.
 
@@ -25,4 +26,9 @@ KESTRANE_SANITIZER_OPTIONS_EXPORT const char* __ubsan_default_options()
 KESTRANE_SANITIZER_OPTIONS_EXPORT const char* __lsan_default_options()
 {
     return "suppressions=" KESTRANE_SANITIZER_SUPPRESSIONS_DIR "/lsan.supp";
+}
+
+KESTRANE_SANITIZER_OPTIONS_EXPORT const char* __tsan_default_options()
+{
+    return "halt_on_error=1:second_deadlock_stack=1";
 }

@@ -25,12 +25,6 @@ namespace
 thread_local bool counting = false;
 thread_local std::int64_t operationCount = 0;
 thread_local std::int64_t countedBefore = 0; // operationCount when the current count began
-
-void note() noexcept
-{
-    if (counting)
-        ++operationCount;
-}
 } // namespace
 
 #if KESTRANE_COUNT_THROUGH_SANITIZER
@@ -59,6 +53,15 @@ bool AllocationCounter::countsCAllocations() noexcept { return hooksInstalled; }
 // Platform spot: glibc exports its allocator under second names, so malloc
 // and friends can be replaced and still reach it. Elsewhere only the C++
 // operators are counted.
+namespace
+{
+void note() noexcept
+{
+    if (counting)
+        ++operationCount;
+}
+} // namespace
+
 #if defined(__GLIBC__)
 extern "C"
 {

@@ -6,7 +6,7 @@
     run at the same time. Create it before the framework opens the display.
 
     Where no private server can be started, the process keeps the display it
-    was given.
+    was given. Either way, errors the display reports do not end the process.
 */
 class PrivateDisplay
 {

@@ -40,6 +40,12 @@ Canvas::Canvas (int widthInUnits, int heightInUnits, int pixelsPerUnit)
 {
 }
 
+Canvas::Canvas (float widthInUnits, float heightInUnits, int pixelWidth, int pixelHeight)
+    : image (juce::Image::ARGB, pixelWidth, pixelHeight, true, juce::SoftwareImageType())
+    , toPixels (juce::AffineTransform::scale ((float) pixelWidth / widthInUnits, (float) pixelHeight / heightInUnits))
+{
+}
+
 std::unique_ptr<juce::Graphics> Canvas::draw() const
 {
     auto g = std::make_unique<juce::Graphics> (image);
@@ -69,7 +75,7 @@ void Canvas::innerShadow (const juce::Path& shape, juce::Colour colour, float ra
     outside.setUsingNonZeroWinding (false);
     outside.addRectangle (area.expanded (4 * blurRadius + 4).toFloat());
     auto moved = clip;
-    moved.applyTransform (juce::AffineTransform::translation (offset * toPixels.mat00));
+    moved.applyTransform (juce::AffineTransform::translation (offset.x * toPixels.mat00, offset.y * toPixels.mat11));
     outside.addPath (moved);
 
     drawBlurredMask (outside, area, blurRadius, colour, &clip);
@@ -100,6 +106,34 @@ void Canvas::drawBlurredMask (const juce::Path& maskInPixels, juce::Rectangle<in
         g.reduceClipRegion (*clipInPixels);
     g.setColour (colour);
     g.drawImageAt (blurred, area.getX(), area.getY(), true);
+}
+
+void Canvas::fillShaded (const juce::Path& shape, const std::function<juce::Colour (juce::Point<float>)>& shade)
+{
+    auto outline = shape;
+    outline.applyTransform (toPixels);
+    const auto area = outline.getBounds().getSmallestIntegerContainer().getIntersection (image.getBounds());
+    if (area.isEmpty())
+        return;
+
+    juce::Image layer (juce::Image::ARGB, area.getWidth(), area.getHeight(), false, juce::SoftwareImageType());
+    {
+        juce::Image::BitmapData pixels (layer, juce::Image::BitmapData::writeOnly);
+        const auto toUnits = toPixels.inverted();
+        for (int y = 0; y < pixels.height; ++y)
+        {
+            for (int x = 0; x < pixels.width; ++x)
+            {
+                auto centre = juce::Point<float> ((float) (area.getX() + x) + 0.5f, (float) (area.getY() + y) + 0.5f);
+                centre.applyTransform (toUnits);
+                *reinterpret_cast<juce::PixelARGB*> (pixels.getPixelPointer (x, y)) = shade (centre).getPixelARGB();
+            }
+        }
+    }
+
+    juce::Graphics g (image);
+    g.reduceClipRegion (outline);
+    g.drawImageAt (layer, area.getX(), area.getY());
 }
 
 void Canvas::addGrain (int amount, juce::uint32 seed)

@@ -2,6 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <functional>
+
 /** Shared tools for drawing the editor's artwork. */
 namespace ArtKit
 {
@@ -33,6 +35,11 @@ class Canvas
 public:
     Canvas (int widthInUnits, int heightInUnits, int pixelsPerUnit);
 
+    /** A canvas of a fixed pixel size whose units are stretched to fill it,
+        for art that the editor stretches to a box of widthInUnits x
+        heightInUnits: drawn in that box's units, it looks undistorted there. */
+    Canvas (float widthInUnits, float heightInUnits, int pixelWidth, int pixelHeight);
+
     /** A graphics context in design units. */
     std::unique_ptr<juce::Graphics> draw() const;
 
@@ -43,6 +50,11 @@ public:
     /** Shadow cast inside a shape by its own edge, as on a recessed surface:
         the area outside the shape, moved and blurred, drawn clipped to it. */
     void innerShadow (const juce::Path& shape, juce::Colour colour, float radius, juce::Point<float> offset);
+
+    /** Fills a shape pixel by pixel with the colour shade gives for each
+        pixel's centre, in units, as for shading no gradient can draw; the
+        shape's edge stays anti-aliased. */
+    void fillShaded (const juce::Path& shape, const std::function<juce::Colour (juce::Point<float>)>& shade);
 
     /** Adds fine, fixed monochrome grain: each pixel's colour moves by up to
         amount levels (of 255), the same for every run with the same seed. */

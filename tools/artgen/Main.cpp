@@ -6,6 +6,9 @@
 // output is the same, byte for byte, on every run.
 
 #include "ArtKit.h"
+#include "ControlArt.h"
+#include "IconArt.h"
+#include "KnobArt.h"
 #include "PanelArt.h"
 
 #include <iostream>
@@ -21,6 +24,14 @@ struct Artwork
 // Every artwork the build can ask for, by the name of its resource file.
 constexpr Artwork artworks[] = {
     { "PanelBackground", drawPanelBackground },
+    { "KnobLight", drawKnobLight },
+    { "KnobDark", drawKnobDark },
+    { "PowerActive", drawPowerActive },
+    { "PowerBypassed", drawPowerBypassed },
+    { "PresetArrowDown", drawPresetArrowDown },
+    { "PresetArrowLeft", drawPresetArrowLeft },
+    { "PresetArrowRight", drawPresetArrowRight },
+    { "ToggleTrack", drawToggleTrack },
 };
 
 int fail (const juce::String& message)

@@ -23,6 +23,7 @@ namespace
 {
 constexpr int defaultWaitMs = 2000;
 constexpr float designWidth = 1731.0f;
+constexpr float designHeight = 958.0f;
 
 struct Options
 {
@@ -107,7 +108,8 @@ public:
 
         // A host resizes the plug-in's view; the plug-in keeps its aspect ratio.
         if (options.width > 0)
-            editor->setSize (options.width, editor->getHeight() * options.width / juce::jmax (1, editor->getWidth()));
+            editor->setSize (options.width,
+                             juce::roundToInt (static_cast<float> (options.width) * designHeight / designWidth));
 
         if (options.play)
             feeder = std::make_unique<AudioFeeder> (*plugin, AudioFeeder::beatLoop (plugin->getSampleRate()));
