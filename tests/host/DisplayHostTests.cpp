@@ -21,6 +21,46 @@ int differingPixels (const juce::Image& a, const juce::Image& b)
     return differing;
 }
 
+/** The knob of the threshold dial, and somewhere on the panel that holds no control. */
+const juce::Point<float> thresholdKnob{ 262.0f + 63.0f, 115.0f + 62.0f };
+const juce::Point<float> awayFromTheControls{ 870.0f, 900.0f };
+
+/** The display row the threshold marker lies on at a threshold: the gain's
+    depth below the 2-unit inset, over half the inset's height (250 units).
+*/
+int markerRow (float decibels)
+{
+    const auto gain = std::max (std::pow (10.0f, decibels * 0.05f), 0.015848929f);
+    return static_cast<int> (250.0f * (1.0f - gain) + 2.0f);
+}
+
+/** The share of a display row, give or take one row, in the marker's orange
+    at full strength, or (faint) tinged with it at all.
+*/
+float orangeShareOf (const juce::Image& display, int row, bool faint = false)
+{
+    const auto isOrange = [faint] (juce::Colour c)
+    {
+        if (faint)
+            return c.getRed() - c.getBlue() > 8;
+        return c.getRed() > 150 && c.getGreen() > 40 && c.getGreen() < 130 && c.getBlue() < 90;
+    };
+
+    int orange = 0;
+    for (int x = 0; x < display.getWidth(); ++x)
+    {
+        for (int y = row - 1; y <= row + 1; ++y)
+        {
+            if (isOrange (display.getPixelAt (x, y)))
+            {
+                ++orange;
+                break;
+            }
+        }
+    }
+    return static_cast<float> (orange) / static_cast<float> (display.getWidth());
+}
+
 struct Lines
 {
     int bars = 0, beats = 0;
@@ -87,4 +127,44 @@ TEST_F (HostedPlugin, BarsOffHidesTheBarLines)
     const auto hidden = linesIn (driver.capture (displayArea));
     EXPECT_EQ (hidden.bars, 0);
     EXPECT_GE (hidden.beats, shown.beats + shown.bars - 1) << "a bar's column shows its beat instead";
+}
+
+TEST_F (HostedPlugin, HoveringTheThresholdDialShowsTheMarkerAtTheThreshold)
+{
+    EditorDriver driver (*plugin);
+    AudioFeeder feeder (*plugin, AudioFeeder::noise (0.25f));
+    driver.settle (500);
+
+    const auto atMinus20 = markerRow (-20.0f); // the default threshold
+    EXPECT_LT (orangeShareOf (driver.capture (displayArea), atMinus20), 0.2f) << "no marker before hovering";
+
+    driver.moveTo (thresholdKnob);
+    driver.settle (300);
+    EXPECT_GT (orangeShareOf (driver.capture (displayArea), atMinus20), 0.9f) << "the marker at -20 dB";
+
+    // It follows the threshold, from the host too.
+    HostHarness::setParameterText (*plugin, "threshold", "-6");
+    driver.settle (300);
+    const auto display = driver.capture (displayArea);
+    EXPECT_GT (orangeShareOf (display, markerRow (-6.0f)), 0.9f) << "the marker at -6 dB";
+    EXPECT_LT (orangeShareOf (display, atMinus20), 0.2f);
+
+    // Once the pointer leaves, it fades out within about five seconds.
+    driver.moveTo (awayFromTheControls);
+    driver.settle (6000);
+    EXPECT_LT (orangeShareOf (driver.capture (displayArea), markerRow (-6.0f), true), 0.2f);
+}
+
+TEST_F (HostedPlugin, TheMarkerShowsAndFadesAlsoWhileNoAudioPlays)
+{
+    EditorDriver driver (*plugin);
+    const auto row = markerRow (-20.0f);
+
+    driver.moveTo (thresholdKnob);
+    driver.settle (300);
+    EXPECT_GT (orangeShareOf (driver.capture (displayArea), row), 0.9f);
+
+    driver.moveTo (awayFromTheControls);
+    driver.settle (6000);
+    EXPECT_LT (orangeShareOf (driver.capture (displayArea), row, true), 0.2f);
 }

@@ -10,6 +10,10 @@
 
 #include <cstdio>
 
+#if defined(KESTRANE_SOFTWARE_GL_DRIVER)
+#include <dlfcn.h>
+#endif
+
 namespace
 {
 /** Without a window manager some window properties name atoms that do not
@@ -33,5 +37,13 @@ const bool xlibReady = []
     XSetErrorHandler (reportXError);
     return true;
 }();
+
+#if defined(KESTRANE_SOFTWARE_GL_DRIVER)
+// Sanitizer builds: LeakSanitizer names the frames of Mesa's software OpenGL
+// driver only while the driver is loaded, and Mesa unloads it when the display
+// closes, before the leak check at exit. A reference of our own keeps it loaded
+// to the end, so that the driver's own leaks can be suppressed by its name.
+[[maybe_unused]] void* const softwareGLDriver = dlopen (KESTRANE_SOFTWARE_GL_DRIVER, RTLD_NOW | RTLD_GLOBAL);
+#endif
 } // namespace
 #endif
