@@ -204,7 +204,10 @@ TEST (Editor, DefaultLookAndFeelIsNotTheEditorsAfterItCloses)
 {
     KestraneAudioProcessor processor;
     auto editor = std::make_unique<KestraneAudioProcessorEditor> (processor);
-    EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &editor->getLookAndFeel());
+    // Each of ours becomes the default as it is built; the waveform display's comes last.
+    EXPECT_NE (
+        dynamic_cast<WaveformComponent::LightTextButtonLookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()),
+        nullptr);
     editor.reset();
     EXPECT_EQ (dynamic_cast<BaseLookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()), nullptr);
 }

@@ -1,0 +1,49 @@
+// Platform spot (Linux): Xlib set up as a host sets it up for its plug-ins'
+// windows. A plug-in's OpenGL context renders on a thread of its own, on the
+// X connection its message thread uses too, which Xlib allows only once thread
+// support is on; and Xlib's own error handler ends the process on any error,
+// where a host reports it and goes on. Test programs that show OpenGL
+// windows link this.
+
+#if defined(__linux__)
+#include <X11/Xlib.h>
+
+#include <cstdio>
+
+#if defined(KESTRANE_SOFTWARE_GL_DRIVER)
+#include <dlfcn.h>
+#endif
+
+namespace
+{
+/** Without a window manager some window properties name atoms that do not
+    exist, which the server answers with BadAtom: those pass in silence.
+*/
+int reportXError (Display* display, XErrorEvent* event)
+{
+    if (event->error_code == BadAtom)
+        return 0;
+
+    char text[128] = {};
+    XGetErrorText (display, event->error_code, text, sizeof (text));
+    std::fprintf (stderr, "X error on request %d (ignored): %s\n", static_cast<int> (event->request_code), text);
+    return 0;
+}
+
+// Before main, so before any other Xlib call.
+const bool xlibReady = []
+{
+    XInitThreads();
+    XSetErrorHandler (reportXError);
+    return true;
+}();
+
+#if defined(KESTRANE_SOFTWARE_GL_DRIVER)
+// Sanitizer builds: LeakSanitizer names the frames of Mesa's software OpenGL
+// driver only while the driver is loaded, and Mesa unloads it when the display
+// closes, before the leak check at exit. A reference of our own keeps it loaded
+// to the end, so that the driver's own leaks can be suppressed by its name.
+[[maybe_unused]] void* const softwareGLDriver = dlopen (KESTRANE_SOFTWARE_GL_DRIVER, RTLD_NOW | RTLD_GLOBAL);
+#endif
+} // namespace
+#endif
