@@ -1,14 +1,11 @@
 // Platform spot (Linux): Xlib set up as a host sets it up for its plug-ins'
 // windows. A plug-in's OpenGL context renders on a thread of its own, on the
 // X connection its message thread uses too, which Xlib allows only once thread
-// support is on; and Xlib's own error handler ends the process on any error,
-// where a host reports it and goes on. Test programs that show OpenGL
-// windows link this.
+// support is on; and X errors are reported, not fatal. Test programs that show
+// OpenGL windows link this.
 
 #if defined(__linux__)
-#include <X11/Xlib.h>
-
-#include <cstdio>
+#include <XErrors.h>
 
 #if defined(KESTRANE_SOFTWARE_GL_DRIVER)
 #include <dlfcn.h>
@@ -16,25 +13,11 @@
 
 namespace
 {
-/** Without a window manager some window properties name atoms that do not
-    exist, which the server answers with BadAtom: those pass in silence.
-*/
-int reportXError (Display* display, XErrorEvent* event)
-{
-    if (event->error_code == BadAtom)
-        return 0;
-
-    char text[128] = {};
-    XGetErrorText (display, event->error_code, text, sizeof (text));
-    std::fprintf (stderr, "X error on request %d (ignored): %s\n", static_cast<int> (event->request_code), text);
-    return 0;
-}
-
 // Before main, so before any other Xlib call.
 const bool xlibReady = []
 {
     XInitThreads();
-    XSetErrorHandler (reportXError);
+    XErrors::keepNonFatal();
     return true;
 }();
 
