@@ -2,6 +2,7 @@
 
 #include "display/CompressionVisualiser.h"
 #include "display/WaveformComponent.h"
+#include "editor/EditorTestSupport.h"
 #include "editor/Util.h"
 #include "engine/DisplayTestSupport.h"
 #include "support/MessagePump.h"
@@ -116,11 +117,4 @@ inline std::vector<std::array<float, 3>> numberedSamples (int first, int count)
     return samples;
 }
 
-/** Runs the message loop until everything posted before this call has run. */
-inline void deliverPostedCalls()
-{
-    juce::Component marker;
-    bool delivered = false;
-    Util::AsyncUI::call (&marker, [&] { delivered = true; });
-    MessagePump::runUntil ([&] { return delivered; });
-}
+using EditorTestSupport::deliverPostedCalls;

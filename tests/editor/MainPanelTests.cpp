@@ -1,3 +1,4 @@
+#include "EditorTestSupport.h"
 #include "editor/LargeDial.h"
 #include "editor/LookAndFeel.h"
 #include "editor/MainPanel.h"
@@ -9,6 +10,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+using namespace EditorTestSupport;
 
 namespace
 {
@@ -46,15 +49,6 @@ void setDigitalOpto (KestraneAudioProcessor& processor, float choice)
 {
     auto* parameter = processor.apvts.getParameter (Params::idOf (Params::ID::digitalOpto));
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (choice));
-}
-
-/** Runs the message loop until everything posted before this call has run. */
-void deliverPostedCalls()
-{
-    juce::Component marker;
-    bool delivered = false;
-    Util::AsyncUI::call (&marker, [&] { delivered = true; });
-    ASSERT_TRUE (MessagePump::runUntil ([&] { return delivered; }));
 }
 } // namespace
 

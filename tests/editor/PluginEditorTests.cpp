@@ -1,3 +1,4 @@
+#include "EditorTestSupport.h"
 #include "editor/PluginEditor.h"
 
 #include <gtest/gtest.h>
@@ -5,16 +6,10 @@
 #include <string>
 #include <vector>
 
+using namespace EditorTestSupport;
+
 namespace
 {
-template <typename ChildType>
-ChildType* findChild (juce::Component& parent)
-{
-    for (auto* child : parent.getChildren())
-        if (auto* found = dynamic_cast<ChildType*> (child))
-            return found;
-    return nullptr;
-}
 
 juce::Rectangle<int> sizeOf (const juce::Component& c) { return { c.getWidth(), c.getHeight() }; }
 } // namespace
