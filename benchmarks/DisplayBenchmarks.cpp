@@ -66,16 +66,27 @@ std::vector<std::array<float, 3>> displaySamples (juce::Random& random)
     return samples;
 }
 
-/** Takes a frame's drawing and does nothing with it: the CPU side of a frame alone. */
-struct NoTarget : CompressionVisualiser::FrameTarget
+/** Fills every column with changing levels and gains, beats and bars, and
+    shows the threshold marker: a busy picture, with the visualiser's own timer
+    stopped so that only the benchmark changes it.
+*/
+void showBusyPicture (CompressionVisualiser& visualiser, int columns)
 {
-    void begin (int, int, float, float, juce::Colour) override {}
-    void setBlending (bool) override {}
-    void setLineSmoothing (bool) override {}
-    void setLineWidth (float) override {}
-    void setColour (float, float, float, float) override {}
-    void draw (Primitive, const std::vector<float>& vertices) override { benchmark::DoNotOptimize (vertices.data()); }
-};
+    CompressionVisualiserProbe probe (visualiser);
+    probe.stopTimer();
+    juce::Random random (2);
+    probe.setColumns (columns, 0.0f, 0.0f, 1.0f);
+    for (size_t i = 0; i < probe.inputLevels().size(); ++i)
+    {
+        probe.inputLevels()[i] = random.nextFloat() * 0.8f;
+        probe.outputLevels()[i] = probe.inputLevels()[i] * 0.7f;
+        probe.gains()[i] = 0.5f + random.nextFloat() * 0.5f;
+        probe.beatMarks()[i] = i % 48 == 0;
+        probe.barMarks()[i] = i % 192 == 0;
+    }
+    visualiser.setThresholdDecibels (-20.0f);
+    visualiser.setThresholdHovered (true);
+}
 
 //==============================================================================
 /** One reader tick with a full 8 ms of display data (the writer's copy into
@@ -96,7 +107,7 @@ void readerTick (benchmark::State& state, EditorSize size, int speed)
         for (auto* child : display->getChildren())
             if (child->getName() == "+")
                 dynamic_cast<juce::Button*> (child)->triggerClick();
-    deliverPostedCalls();
+    MessagePump::deliverPosted();
 
     juce::Random random (1);
     const auto samples = displaySamples (random);
@@ -124,26 +135,16 @@ void frameVertices (benchmark::State& state, EditorSize size)
     KestraneAudioProcessorEditor editor (processor);
 
     auto& visualiser = WaveformComponentProbe (*findDisplay (editor)).visualiser();
-    CompressionVisualiserProbe probe (visualiser);
-    probe.stopTimer();
-    juce::Random random (2);
-    probe.setColumns (visualiser.getWidth(), 0.0f, 0.0f, 1.0f);
-    for (size_t i = 0; i < probe.inputLevels().size(); ++i)
-    {
-        probe.inputLevels()[i] = random.nextFloat() * 0.8f;
-        probe.outputLevels()[i] = probe.inputLevels()[i] * 0.7f;
-        probe.gains()[i] = 0.5f + random.nextFloat() * 0.5f;
-        probe.beatMarks()[i] = i % 48 == 0;
-        probe.barMarks()[i] = i % 192 == 0;
-    }
-    visualiser.setThresholdDecibels (-20.0f);
-    visualiser.setThresholdHovered (true);
+    showBusyPicture (visualiser, visualiser.getWidth());
 
     const auto scale = static_cast<float> (size.width) / 1731.0f;
-    NoTarget target;
+    NoFrameTarget target;
     for (auto _ : state)
+    {
         visualiser.drawFrame (target, static_cast<float> (visualiser.getWidth()),
                               static_cast<float> (visualiser.getHeight()), scale);
+        benchmark::DoNotOptimize (target.vertices);
+    }
 }
 
 //==============================================================================
@@ -178,20 +179,7 @@ void renderFrame (benchmark::State& state, EditorSize size)
     window.addToDesktop (0);
     window.setVisible (true);
 
-    CompressionVisualiserProbe probe (visualiser);
-    probe.stopTimer();
-    juce::Random random (3);
-    probe.setColumns (1551, 0.0f, 0.0f, 1.0f);
-    for (size_t i = 0; i < probe.inputLevels().size(); ++i)
-    {
-        probe.inputLevels()[i] = random.nextFloat() * 0.8f;
-        probe.outputLevels()[i] = probe.inputLevels()[i] * 0.7f;
-        probe.gains()[i] = 0.5f + random.nextFloat() * 0.5f;
-        probe.beatMarks()[i] = i % 48 == 0;
-        probe.barMarks()[i] = i % 192 == 0;
-    }
-    visualiser.setThresholdDecibels (-20.0f);
-    visualiser.setThresholdHovered (true);
+    showBusyPicture (visualiser, visualiser.getWidth());
 
     const auto drawOne = [&]
     {

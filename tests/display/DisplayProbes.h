@@ -117,4 +117,17 @@ inline std::vector<std::array<float, 3>> numberedSamples (int first, int count)
     return samples;
 }
 
+/** Takes a frame's drawing and only counts its vertices: the CPU side of a frame alone. */
+struct NoFrameTarget : CompressionVisualiser::FrameTarget
+{
+    void begin (int, int, float, float, juce::Colour) override {}
+    void setBlending (bool) override {}
+    void setLineSmoothing (bool) override {}
+    void setLineWidth (float) override {}
+    void setColour (float, float, float, float) override {}
+    void draw (Primitive, const std::vector<float>& frameVertices) override { vertices += frameVertices.size(); }
+
+    size_t vertices = 0;
+};
+
 using EditorTestSupport::deliverPostedCalls;

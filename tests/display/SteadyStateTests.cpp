@@ -3,20 +3,6 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
-/** Takes a frame's drawing and does nothing with it. */
-struct NoTarget : CompressionVisualiser::FrameTarget
-{
-    void begin (int, int, float, float, juce::Colour) override {}
-    void setBlending (bool) override {}
-    void setLineSmoothing (bool) override {}
-    void setLineWidth (float) override {}
-    void setColour (float, float, float, float) override {}
-    void draw (Primitive, const std::vector<float>&) override {}
-};
-} // namespace
-
 TEST (DisplaySteadyState, ReaderCachesAndFramesAllocateNothingOnceRunning)
 {
     KestraneAudioProcessor processor;
@@ -31,7 +17,7 @@ TEST (DisplaySteadyState, ReaderCachesAndFramesAllocateNothingOnceRunning)
     probe.stopTimer();
     CompressionVisualiserProbe visualiser (probe.visualiser());
     visualiser.stopTimer();
-    NoTarget target;
+    NoFrameTarget target;
 
     // Every zoom speed: a tick's worth of display samples (8 ms), with a beat
     // and a bar now and then, and a frame after each tick.

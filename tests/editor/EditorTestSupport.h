@@ -1,6 +1,5 @@
 #pragma once
 
-#include "editor/Util.h"
 #include "engine/PluginProcessor.h"
 #include "support/MessagePump.h"
 
@@ -66,13 +65,7 @@ inline juce::MouseEvent mouseEventOn (juce::Component& component)
 }
 
 /** Runs the message loop until everything posted before this call has run. */
-inline void deliverPostedCalls()
-{
-    juce::Component marker;
-    bool delivered = false;
-    Util::AsyncUI::call (&marker, [&] { delivered = true; });
-    ASSERT_TRUE (MessagePump::runUntil ([&] { return delivered; }));
-}
+inline void deliverPostedCalls() { ASSERT_TRUE (MessagePump::deliverPosted()); }
 
 /** Clicks a button as the mouse does (the click arrives as a message) and
     waits until it has been handled.
