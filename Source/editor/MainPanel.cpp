@@ -11,6 +11,7 @@ MainPanel::MainPanel (KestraneAudioProcessor& processor, juce::ValueTree& state,
     , apvts (parameters)
     , navBar (processor, guiState, apvts)
     , optoReleaseComponent (processor, guiState)
+    , waveformComponent (processor, guiState)
     , presetManagerView (parameters)
     , sidechainHpDial (processor, guiState, Params::idOf (Params::ID::sidechainHP))
     , thresholdDial (processor, guiState, Params::idOf (Params::ID::threshold))
@@ -25,6 +26,7 @@ MainPanel::MainPanel (KestraneAudioProcessor& processor, juce::ValueTree& state,
     background.setImage (backgroundImage);
     addAndMakeVisible (background);
     addAndMakeVisible (navBar);
+    addAndMakeVisible (waveformComponent);
     addAndMakeVisible (presetManagerView);
 
     optoLabel.setJustificationType (juce::Justification::centred);
@@ -75,6 +77,7 @@ void MainPanel::resized()
     optoLabel.setBounds (optoLabelBounds);
     optoReleaseComponent.setBounds (optoBounds);
     background.setBoundingBox (backgroundBounds);
+    waveformComponent.setBounds (waveformBounds);
     presetManagerView.setBounds (presetManagerViewBounds);
     versionLabel.setBounds (versionLabelBounds);
 }

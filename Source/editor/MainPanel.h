@@ -5,6 +5,7 @@
 #include "NavBar.h"
 #include "OptoReleaseComponent.h"
 #include "PresetManagerView.h"
+#include "display/WaveformComponent.h"
 #include "engine/PluginProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -62,6 +63,7 @@ private:
     NavBar navBar;
     juce::Label optoLabel{ "OptoLabel", "OPTICAL" };
     OptoReleaseComponent optoReleaseComponent;
+    WaveformComponent waveformComponent;
     PresetManagerView presetManagerView;
     LargeDial sidechainHpDial, thresholdDial, ratioDial, kneeDial, attackDial, releaseDial, makeupGainDial;
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "editor/Util.h"
 #include "engine/PluginProcessor.h"
 #include "support/MessagePump.h"
 
@@ -23,14 +22,50 @@ ChildType* findChild (juce::Component& parent, const juce::String& name)
     return nullptr;
 }
 
-/** Runs the message loop until everything posted before this call has run. */
-inline void deliverPostedCalls()
+/** The first component of the given type below parent, depth first; null if none. */
+template <typename ChildType>
+ChildType* findChild (juce::Component& parent)
 {
-    juce::Component marker;
-    bool delivered = false;
-    Util::AsyncUI::call (&marker, [&] { delivered = true; });
-    ASSERT_TRUE (MessagePump::runUntil ([&] { return delivered; }));
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* found = dynamic_cast<ChildType*> (child))
+            return found;
+        if (auto* inner = findChild<ChildType> (*child))
+            return inner;
+    }
+    return nullptr;
 }
+
+/** A mouse event of the main mouse source at a point of a component, as the framework makes them. */
+inline juce::MouseEvent mouseEventOn (juce::Component& component, juce::Point<float> position,
+                                      juce::ModifierKeys modifiers = {})
+{
+    const auto now = juce::Time::getCurrentTime();
+    return { juce::Desktop::getInstance().getMainMouseSource(),
+             position,
+             modifiers,
+             juce::MouseInputSource::defaultPressure,
+             juce::MouseInputSource::defaultOrientation,
+             juce::MouseInputSource::defaultRotation,
+             juce::MouseInputSource::defaultTiltX,
+             juce::MouseInputSource::defaultTiltY,
+             &component,
+             &component,
+             now,
+             position,
+             now,
+             1,
+             false };
+}
+
+/** The same at the component's centre. */
+inline juce::MouseEvent mouseEventOn (juce::Component& component)
+{
+    return mouseEventOn (component, component.getLocalBounds().getCentre().toFloat());
+}
+
+/** Runs the message loop until everything posted before this call has run. */
+inline void deliverPostedCalls() { ASSERT_TRUE (MessagePump::deliverPosted()); }
 
 /** Clicks a button as the mouse does (the click arrives as a message) and
     waits until it has been handled.
@@ -66,6 +101,19 @@ public:
     {
         const std::scoped_lock lock (mutex);
         return log;
+    }
+
+    /** The kinds of the events, such as "begin value end"; a run of values reads as one "value". */
+    juce::String kinds() const
+    {
+        juce::StringArray kindList;
+        for (const auto& event : events())
+        {
+            const auto kind = event.upToFirstOccurrenceOf (" ", false, false);
+            if (kind != "value" || kindList.isEmpty() || kindList[kindList.size() - 1] != kind)
+                kindList.add (kind);
+        }
+        return kindList.joinIntoString (" ");
     }
 
     void clear()
@@ -121,7 +169,7 @@ inline juce::Rectangle<int> inkBounds (const juce::Image& image)
     return bounds;
 }
 
-/** The colour of the most opaque pixel within area (the colour a shape is drawn in). */
+/** The colour of the most opaque pixel within area (the colour a shape or a text is drawn in). */
 inline juce::Colour strongestPixel (const juce::Image& image, juce::Rectangle<int> area)
 {
     juce::Colour strongest = juce::Colours::transparentBlack;
@@ -132,6 +180,9 @@ inline juce::Colour strongestPixel (const juce::Image& image, juce::Rectangle<in
                 strongest = image.getPixelAt (x, y);
     return strongest;
 }
+
+/** The same over the whole image. */
+inline juce::Colour strongestPixel (const juce::Image& image) { return strongestPixel (image, image.getBounds()); }
 
 /** Compares the colour channels, ignoring alpha, within the rounding of premultiplied pixels. */
 inline ::testing::AssertionResult sameColour (juce::Colour actual, juce::Colour expected, int tolerance = 3)

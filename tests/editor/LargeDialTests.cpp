@@ -1,3 +1,4 @@
+#include "EditorTestSupport.h"
 #include "editor/LargeDial.h"
 #include "editor/LookAndFeel.h"
 #include "support/MessagePump.h"
@@ -10,17 +11,10 @@
 #include <optional>
 #include <vector>
 
+using namespace EditorTestSupport;
+
 namespace
 {
-template <typename ChildType>
-ChildType* childOfType (juce::Component& parent)
-{
-    for (auto* child : parent.getChildren())
-        if (auto* found = dynamic_cast<ChildType*> (child))
-            return found;
-    return nullptr;
-}
-
 /** The title: the plain label named "LargeDialLabel" (the popup shares the name). */
 juce::Label* titleOf (LargeDial& dial)
 {
@@ -46,56 +40,6 @@ bool takesClicks (const juce::Component& component)
     component.getInterceptsMouseClicks (self, children);
     return self || children;
 }
-
-juce::MouseEvent mouseEventOn (juce::Component& component)
-{
-    const auto now = juce::Time::getCurrentTime();
-    const auto centre = component.getLocalBounds().getCentre().toFloat();
-    return { juce::Desktop::getInstance().getMainMouseSource(),
-             centre,
-             juce::ModifierKeys(),
-             juce::MouseInputSource::defaultPressure,
-             juce::MouseInputSource::defaultOrientation,
-             juce::MouseInputSource::defaultRotation,
-             juce::MouseInputSource::defaultTiltX,
-             juce::MouseInputSource::defaultTiltY,
-             &component,
-             &component,
-             now,
-             centre,
-             now,
-             1,
-             false };
-}
-
-/** Records what the host hears of one parameter: "begin", "value" (a run of
-    values counts once) and "end", in order.
-*/
-class GestureLog : private juce::AudioProcessorParameter::Listener
-{
-public:
-    explicit GestureLog (juce::AudioProcessorParameter& p)
-        : parameter (p)
-    {
-        parameter.addListener (this);
-    }
-
-    ~GestureLog() override { parameter.removeListener (this); }
-
-    juce::String kinds() const { return kindList.joinIntoString (" "); }
-
-private:
-    void parameterValueChanged (int, float) override
-    {
-        if (kindList.isEmpty() || kindList[kindList.size() - 1] != "value")
-            kindList.add ("value");
-    }
-
-    void parameterGestureChanged (int, bool starting) override { kindList.add (starting ? "begin" : "end"); }
-
-    juce::AudioProcessorParameter& parameter;
-    juce::StringArray kindList;
-};
 
 /** Components shown in a real top-level window on the display, so they can
     take the keyboard focus and the pointer can move over them.
@@ -123,13 +67,6 @@ struct OnScreen
     std::unique_ptr<EditorWindow> window;
 };
 
-/** Runs the message loop until everything posted before this call has run. */
-void deliverPostedCalls()
-{
-    bool delivered = false;
-    juce::MessageManager::callAsync ([&] { delivered = true; });
-    ASSERT_TRUE (MessagePump::runUntil ([&] { return delivered; }));
-}
 } // namespace
 
 //==============================================================================
@@ -168,8 +105,8 @@ protected:
     */
     static void typeInto (LargeDial& dial, const juce::String& text, const juce::KeyPress& closingKey)
     {
-        auto* slider = childOfType<EditableSlider> (dial);
-        auto* popup = childOfType<LargeDialLabel> (dial);
+        auto* slider = findChild<EditableSlider> (dial);
+        auto* popup = findChild<LargeDialLabel> (dial);
         ASSERT_NE (slider, nullptr);
         ASSERT_NE (popup, nullptr);
 
@@ -348,8 +285,8 @@ TEST_F (LargeDialTest, DotRunsAlongTheTravelOnARadiusOf19Point8)
 TEST_F (LargeDialTest, DotFollowsTheParameterWithoutShowingThePopup)
 {
     auto dial = makeDial (Params::ID::threshold);
-    auto* indicator = childOfType<LargeDialIndicator> (*dial);
-    auto* popup = childOfType<LargeDialLabel> (*dial);
+    auto* indicator = findChild<LargeDialIndicator> (*dial);
+    auto* popup = findChild<LargeDialLabel> (*dial);
 
     setPlainValue (Params::ID::threshold, -60.0f);
     const auto atStart = paintedCentre (*indicator);
@@ -367,7 +304,7 @@ TEST_F (LargeDialTest, DotFollowsTheParameterWithoutShowingThePopup)
 TEST_F (LargeDialTest, PopupShowsTheValueAndGoesWhenItsTimerFires)
 {
     auto dial = makeDial (Params::ID::threshold);
-    auto* popup = childOfType<LargeDialLabel> (*dial);
+    auto* popup = findChild<LargeDialLabel> (*dial);
     ASSERT_EQ (popup->getText(), "threshold") << "the parameter id until it first shows";
 
     dial->mouseEnter (mouseEventOn (*dial));
@@ -392,7 +329,7 @@ TEST_F (LargeDialTest, PopupGoesASecondAfterTheLastEntry)
 {
     // Lower bounds only: a busy machine may deliver the timer late, never early.
     auto dial = makeDial (Params::ID::knee);
-    auto* popup = childOfType<LargeDialLabel> (*dial);
+    auto* popup = findChild<LargeDialLabel> (*dial);
     const auto hidden = [popup] { return ! popup->isVisible(); };
 
     dial->mouseEnter (mouseEventOn (*dial));
@@ -422,7 +359,7 @@ TEST_F (LargeDialTest, ValueTextsOfEachKind)
         auto dial = makeDial (c.id);
         setPlainValue (c.id, c.value);
         dial->mouseEnter (mouseEventOn (*dial));
-        EXPECT_EQ (childOfType<LargeDialLabel> (*dial)->getText(), c.text);
+        EXPECT_EQ (findChild<LargeDialLabel> (*dial)->getText(), c.text);
     }
 }
 
@@ -438,8 +375,8 @@ TEST_F (LargeDialTest, OpenFieldWithTheFocusKeepsThePopup)
     screen.content.addAndMakeVisible (*dial);
     screen.show();
 
-    auto* popup = childOfType<LargeDialLabel> (*dial);
-    childOfType<EditableSlider> (*dial)->onDoubleClick();
+    auto* popup = findChild<LargeDialLabel> (*dial);
+    findChild<EditableSlider> (*dial)->onDoubleClick();
     ASSERT_TRUE (popup->isBeingEdited());
     ASSERT_TRUE (MessagePump::runUntil ([popup] { return popup->hasKeyboardFocus (true); }));
 
@@ -465,7 +402,7 @@ TEST_F (LargeDialTest, TitleAndDotColours)
 
     auto light = makeDial (Params::ID::sidechainHP);
     auto* lightTitle = titleOf (*light);
-    auto* lightDot = childOfType<LargeDialIndicator> (*light);
+    auto* lightDot = findChild<LargeDialIndicator> (*light);
     EXPECT_EQ (lightDot->getDotColour().getARGB(), black);
     EXPECT_FALSE (lightTitle->isColourSpecified (juce::Label::textColourId)) << "the look-and-feel's label colour";
     EXPECT_EQ (lightTitle->findColour (juce::Label::textColourId).getARGB(), black);
@@ -483,13 +420,12 @@ TEST_F (LargeDialTest, TitleAndDotColours)
 
     auto dark = makeDial (Params::ID::makeupGain);
     auto* darkTitle = titleOf (*dark);
-    auto* darkDot = childOfType<LargeDialIndicator> (*dark);
+    auto* darkDot = findChild<LargeDialIndicator> (*dark);
     dark->setUseBlackWaveformBackground();
     EXPECT_EQ (darkDot->getDotColour().getARGB(), gray10);
     EXPECT_FALSE (darkTitle->isColourSpecified (juce::Label::textColourId)) << "the title waits for the layout";
-    EXPECT_EQ (childOfType<juce::DrawableImage> (*dark)->getImage().getBounds(), juce::Rectangle<int> (504, 652));
-    EXPECT_NE (childOfType<juce::DrawableImage> (*dark)->getImage(),
-               childOfType<juce::DrawableImage> (*light)->getImage())
+    EXPECT_EQ (findChild<juce::DrawableImage> (*dark)->getImage().getBounds(), juce::Rectangle<int> (504, 652));
+    EXPECT_NE (findChild<juce::DrawableImage> (*dark)->getImage(), findChild<juce::DrawableImage> (*light)->getImage())
         << "the dark art";
 
     dark->resized();
@@ -522,8 +458,8 @@ TEST_F (LargeDialTest, SetDisabledWithTheCurrentStateChangesNothing)
 TEST_F (LargeDialTest, DisabledDialIgnoresDoubleClicksButShowsItsPopup)
 {
     auto dial = makeDial (Params::ID::release);
-    auto* slider = childOfType<EditableSlider> (*dial);
-    auto* popup = childOfType<LargeDialLabel> (*dial);
+    auto* slider = findChild<EditableSlider> (*dial);
+    auto* popup = findChild<LargeDialLabel> (*dial);
 
     dial->setDisabled (true);
     EXPECT_FALSE (slider->isEnabled());
@@ -629,12 +565,12 @@ TEST_F (LargeDialTest, ReturnAppliesTheTypedValueAsOneGesture)
     {
         auto dial = makeDial (c.id);
         const auto screen = onScreen (*dial);
-        GestureLog log (parameter (c.id));
+        GestureLog log (processor, c.id);
         typeInto (*dial, c.text, juce::KeyPress (juce::KeyPress::returnKey));
 
         EXPECT_EQ (log.kinds(), "begin value end") << c.text;
         EXPECT_FLOAT_EQ (parameter (c.id).getValue(), c.normalised) << c.text;
-        EXPECT_FALSE (childOfType<LargeDialLabel> (*dial)->isVisible()) << c.text;
+        EXPECT_FALSE (findChild<LargeDialLabel> (*dial)->isVisible()) << c.text;
     }
 }
 
@@ -642,10 +578,10 @@ TEST_F (LargeDialTest, TypedValueReachesTheHostOnlyAfterTheFieldClosed)
 {
     auto dial = makeDial (Params::ID::ratio);
     const auto screen = onScreen (*dial);
-    GestureLog log (parameter (Params::ID::ratio));
-    auto* popup = childOfType<LargeDialLabel> (*dial);
+    GestureLog log (processor, Params::ID::ratio);
+    auto* popup = findChild<LargeDialLabel> (*dial);
 
-    childOfType<EditableSlider> (*dial)->onDoubleClick();
+    findChild<EditableSlider> (*dial)->onDoubleClick();
     popup->getCurrentTextEditor()->setText ("8", false);
     popup->hideEditor (false); // closes and applies the typed text at once
     EXPECT_FALSE (popup->isBeingEdited());
@@ -660,13 +596,13 @@ TEST_F (LargeDialTest, EscapeClosesTheFieldAndChangesNothing)
     auto dial = makeDial (Params::ID::attack);
     const auto screen = onScreen (*dial);
     setPlainValue (Params::ID::attack, 0.0153f); // reads "15 ms"
-    GestureLog log (parameter (Params::ID::attack));
+    GestureLog log (processor, Params::ID::attack);
 
     typeInto (*dial, "100", juce::KeyPress (juce::KeyPress::escapeKey));
 
     EXPECT_EQ (log.kinds(), "");
     EXPECT_FLOAT_EQ (plainValue (Params::ID::attack), 0.0153f) << "not the 15 ms it showed";
-    EXPECT_FALSE (childOfType<LargeDialLabel> (*dial)->isVisible());
+    EXPECT_FALSE (findChild<LargeDialLabel> (*dial)->isVisible());
 }
 
 TEST_F (LargeDialTest, TextWithoutANumberChangesNothingAndShowsTheValueAgain)
@@ -676,13 +612,13 @@ TEST_F (LargeDialTest, TextWithoutANumberChangesNothingAndShowsTheValueAgain)
         auto dial = makeDial (Params::ID::threshold);
         const auto screen = onScreen (*dial);
         setPlainValue (Params::ID::threshold, -20.0f);
-        GestureLog log (parameter (Params::ID::threshold));
+        GestureLog log (processor, Params::ID::threshold);
 
         typeInto (*dial, text, juce::KeyPress (juce::KeyPress::returnKey));
 
         EXPECT_EQ (log.kinds(), "") << '"' << text << '"';
         EXPECT_FLOAT_EQ (plainValue (Params::ID::threshold), -20.0f);
-        auto* popup = childOfType<LargeDialLabel> (*dial);
+        auto* popup = findChild<LargeDialLabel> (*dial);
         EXPECT_TRUE (popup->isVisible());
         EXPECT_EQ (popup->getText(), "-20.00 dB");
         EXPECT_EQ (dial->getTimerInterval (LargeDial::popupTimerId), 1000);
@@ -693,10 +629,10 @@ TEST_F (LargeDialTest, TypedValueForADialThatWentIsDropped)
 {
     auto dial = makeDial (Params::ID::ratio);
     const auto screen = onScreen (*dial);
-    GestureLog log (parameter (Params::ID::ratio));
-    auto* popup = childOfType<LargeDialLabel> (*dial);
+    GestureLog log (processor, Params::ID::ratio);
+    auto* popup = findChild<LargeDialLabel> (*dial);
 
-    childOfType<EditableSlider> (*dial)->onDoubleClick();
+    findChild<EditableSlider> (*dial)->onDoubleClick();
     popup->getCurrentTextEditor()->setText ("8", false);
     popup->hideEditor (false);
     dial.reset();
@@ -821,7 +757,7 @@ TEST_F (LargeDialTest, HoveringTheThresholdDialSetsThresholdHover)
     processor.guiState.setProperty (Params::thresholdHoverId, "untouched", nullptr);
 
     OnScreen::movePointer (*ratio, { 63, 62 });
-    EXPECT_TRUE (MessagePump::runUntil ([&] { return childOfType<LargeDialLabel> (*ratio)->isVisible(); }))
+    EXPECT_TRUE (MessagePump::runUntil ([&] { return findChild<LargeDialLabel> (*ratio)->isVisible(); }))
         << "the ratio dial shows its popup";
     OnScreen::movePointer (screen.content, onNeither);
     MessagePump::runFor (100);
@@ -829,7 +765,7 @@ TEST_F (LargeDialTest, HoveringTheThresholdDialSetsThresholdHover)
 
     OnScreen::movePointer (*threshold, { 63, 62 });
     EXPECT_TRUE (MessagePump::runUntil ([&] { return hovered() == juce::var (true); }));
-    EXPECT_TRUE (childOfType<LargeDialLabel> (*threshold)->isVisible());
+    EXPECT_TRUE (findChild<LargeDialLabel> (*threshold)->isVisible());
 
     OnScreen::movePointer (*threshold, { 100, 130 }); // still on the dial
     MessagePump::runFor (100);

@@ -1,3 +1,4 @@
+#include "EditorTestSupport.h"
 #include "editor/LookAndFeel.h"
 
 #include <gtest/gtest.h>
@@ -5,10 +6,10 @@
 #include <cstdlib>
 #include <string>
 
+using namespace EditorTestSupport;
+
 namespace
 {
-/** A transparent image of the given size. */
-juce::Image blankImage (int width, int height) { return { juce::Image::ARGB, width, height, true }; }
 
 /** The highest alpha of any pixel, and whether any pixel is not transparent. */
 juce::uint8 maximumAlpha (const juce::Image& image)
@@ -29,28 +30,6 @@ juce::Image renderButtonText (BaseLookAndFeel& lookAndFeel, juce::TextButton& bu
     return image;
 }
 
-/** The colour of the opaque pixel with the highest alpha (the text's own colour). */
-juce::Colour strongestPixel (const juce::Image& image)
-{
-    juce::Colour strongest = juce::Colours::transparentBlack;
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-            if (image.getPixelAt (x, y).getAlpha() > strongest.getAlpha())
-                strongest = image.getPixelAt (x, y);
-    return strongest;
-}
-
-/** Compares the colour channels, ignoring alpha, within the rounding of premultiplied pixels. */
-::testing::AssertionResult sameColour (juce::Colour actual, juce::Colour expected)
-{
-    const auto close = [] (juce::uint8 a, juce::uint8 b) { return std::abs (int (a) - int (b)) <= 3; };
-    if (close (actual.getRed(), expected.getRed()) && close (actual.getGreen(), expected.getGreen())
-        && close (actual.getBlue(), expected.getBlue()))
-        return ::testing::AssertionSuccess();
-
-    return ::testing::AssertionFailure() << actual.toDisplayString (false) << " is not "
-                                         << expected.toDisplayString (false);
-}
 } // namespace
 
 //==============================================================================

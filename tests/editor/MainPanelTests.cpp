@@ -1,3 +1,4 @@
+#include "EditorTestSupport.h"
 #include "editor/LargeDial.h"
 #include "editor/LookAndFeel.h"
 #include "editor/MainPanel.h"
@@ -9,6 +10,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+using namespace EditorTestSupport;
 
 namespace
 {
@@ -47,15 +50,6 @@ void setDigitalOpto (KestraneAudioProcessor& processor, float choice)
     auto* parameter = processor.apvts.getParameter (Params::idOf (Params::ID::digitalOpto));
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (choice));
 }
-
-/** Runs the message loop until everything posted before this call has run. */
-void deliverPostedCalls()
-{
-    juce::Component marker;
-    bool delivered = false;
-    Util::AsyncUI::call (&marker, [&] { delivered = true; });
-    ASSERT_TRUE (MessagePump::runUntil ([&] { return delivered; }));
-}
 } // namespace
 
 class MainPanelTest : public ::testing::Test
@@ -83,9 +77,10 @@ TEST_F (MainPanelTest, ChildrenInStackingOrderAtTheirPlaces)
         juce::Rectangle<int> bounds;
         const char* scaleText = nullptr; // for the high-pass dial's scale labels
     } expected[] = {
-        { "", { 0, 0, 1731, 958 } },   // the artwork
-        { "", { 606, 43, 518, 28 } },  // the navigation bar
-        { "", { 663, 91, 406, 212 } }, // the preset browser
+        { "", { 0, 0, 1731, 958 } },    // the artwork
+        { "", { 606, 43, 518, 28 } },   // the navigation bar
+        { "", { 70, 307, 1598, 559 } }, // the waveform display
+        { "", { 663, 91, 406, 212 } },  // the preset browser
         { "OptoLabel", { 1557, 155, 76, 21 } },
         { "", { 74, 115, 127, 136 } }, // high pass
         { "", { 72, 194, 45, 45 }, "20hz" },
@@ -123,10 +118,11 @@ TEST_F (MainPanelTest, ChildrenInStackingOrderAtTheirPlaces)
 
     const auto dials = dialsOf (*panel);
     ASSERT_EQ (dials.size(), 7u);
-    EXPECT_EQ (children[4], dials[0]) << "the high-pass dial lies under its own scale texts";
+    EXPECT_EQ (children[5], dials[0]) << "the high-pass dial lies under its own scale texts";
     EXPECT_NE (dynamic_cast<NavBar*> (children[1]), nullptr);
-    EXPECT_NE (dynamic_cast<PresetManagerView*> (children[2]), nullptr);
-    EXPECT_NE (dynamic_cast<OptoReleaseComponent*> (children[17]), nullptr);
+    EXPECT_NE (dynamic_cast<WaveformComponent*> (children[2]), nullptr);
+    EXPECT_NE (dynamic_cast<PresetManagerView*> (children[3]), nullptr);
+    EXPECT_NE (dynamic_cast<OptoReleaseComponent*> (children[18]), nullptr);
 
     auto* artwork = dynamic_cast<juce::DrawableImage*> (children.getFirst());
     ASSERT_NE (artwork, nullptr);

@@ -1,3 +1,4 @@
+#include "EditorTestSupport.h"
 #include "editor/PluginEditor.h"
 
 #include <gtest/gtest.h>
@@ -5,16 +6,10 @@
 #include <string>
 #include <vector>
 
+using namespace EditorTestSupport;
+
 namespace
 {
-template <typename ChildType>
-ChildType* findChild (juce::Component& parent)
-{
-    for (auto* child : parent.getChildren())
-        if (auto* found = dynamic_cast<ChildType*> (child))
-            return found;
-    return nullptr;
-}
 
 juce::Rectangle<int> sizeOf (const juce::Component& c) { return { c.getWidth(), c.getHeight() }; }
 } // namespace
@@ -204,7 +199,10 @@ TEST (Editor, DefaultLookAndFeelIsNotTheEditorsAfterItCloses)
 {
     KestraneAudioProcessor processor;
     auto editor = std::make_unique<KestraneAudioProcessorEditor> (processor);
-    EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &editor->getLookAndFeel());
+    // Each of ours becomes the default as it is built; the waveform display's comes last.
+    EXPECT_NE (
+        dynamic_cast<WaveformComponent::LightTextButtonLookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()),
+        nullptr);
     editor.reset();
     EXPECT_EQ (dynamic_cast<BaseLookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()), nullptr);
 }

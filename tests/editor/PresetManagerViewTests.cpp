@@ -1,3 +1,4 @@
+#include "EditorTestSupport.h"
 #include "editor/LookAndFeel.h"
 #include "editor/PluginEditor.h"
 #include "editor/PresetManagerView.h"
@@ -5,56 +6,10 @@
 
 #include <gtest/gtest.h>
 
+using namespace EditorTestSupport;
+
 namespace
 {
-juce::MouseEvent mouseEventOn (juce::Component& component, juce::Point<float> position)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(),
-             position,
-             juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
-             juce::MouseInputSource::defaultPressure,
-             juce::MouseInputSource::defaultOrientation,
-             juce::MouseInputSource::defaultRotation,
-             juce::MouseInputSource::defaultTiltX,
-             juce::MouseInputSource::defaultTiltY,
-             &component,
-             &component,
-             now,
-             position,
-             now,
-             1,
-             false };
-}
-
-template <typename ChildType>
-ChildType* findChild (juce::Component& parent)
-{
-    for (auto* child : parent.getChildren())
-    {
-        if (auto* found = dynamic_cast<ChildType*> (child))
-            return found;
-        if (auto* inner = findChild<ChildType> (*child))
-            return inner;
-    }
-    return nullptr;
-}
-
-juce::Component* findChildNamed (juce::Component& parent, const juce::String& name)
-{
-    for (auto* child : parent.getChildren())
-        if (child->getName() == name)
-            return child;
-    return nullptr;
-}
-
-/** Runs the message loop until everything posted before this call has run. */
-void deliverPostedMessages()
-{
-    bool delivered = false;
-    juce::MessageManager::callAsync ([&] { delivered = true; });
-    ASSERT_TRUE (MessagePump::runUntil ([&] { return delivered; }));
-}
 
 /** Colour channels within a step of the renderer's rounding. */
 ::testing::AssertionResult closeTo (juce::Colour actual, juce::Colour expected)
@@ -85,7 +40,7 @@ protected:
     void TearDown() override
     {
         view.reset();
-        deliverPostedMessages();
+        deliverPostedCalls();
     }
 
     void openView()
@@ -121,10 +76,10 @@ protected:
             processor.apvts.state.setProperty ("presetName", name, nullptr);
     }
 
-    juce::Label& label() const { return *dynamic_cast<juce::Label*> (findChildNamed (*view, "Current Preset")); }
+    juce::Label& label() const { return *dynamic_cast<juce::Label*> (findChild (*view, "Current Preset")); }
     juce::Button& button (const juce::String& name) const
     {
-        return *dynamic_cast<juce::Button*> (findChildNamed (*view, name));
+        return *dynamic_cast<juce::Button*> (findChild (*view, name));
     }
     PresetManagerViewBackground& background() const { return *findChild<PresetManagerViewBackground> (*view); }
     PresetManagerView::PresetListBox& list() const { return *findChild<PresetManagerView::PresetListBox> (*view); }
@@ -133,7 +88,7 @@ protected:
     void click (juce::Button& b)
     {
         b.triggerClick();
-        deliverPostedMessages();
+        deliverPostedCalls();
     }
 
     void clickHeader() { background().mouseDown (mouseEventOn (background(), { 200.0f, 16.0f })); }
@@ -619,7 +574,7 @@ protected:
     {
         field.insertTextAtCaret (text);
         field.keyPressed (juce::KeyPress (keyCode));
-        deliverPostedMessages();
+        deliverPostedCalls();
     }
 
     bool waitUntilTheDialogHasGone()
@@ -730,6 +685,6 @@ TEST_F (PresetSaveDialogTest, DialogsCloseWithTheBrowser)
     ASSERT_NE (alert(), nullptr);
 
     view.reset();
-    deliverPostedMessages();
+    deliverPostedCalls();
     EXPECT_EQ (alert(), nullptr);
 }

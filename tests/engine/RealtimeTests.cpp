@@ -1,8 +1,12 @@
 #include "AllocationCounter.h"
 #include "DisplayTestSupport.h"
+#include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 namespace
@@ -144,4 +148,60 @@ TEST (Realtime, TinyMaximumBlocksAllocateNothing)
             ASSERT_EQ (count.operations(), 0) << "block " << block;
         }
     }
+}
+
+TEST (Realtime, ProcessingWithTheEditorOpenAllocatesNothing)
+{
+    // The editor in a window of its own, its display reading every 8 ms and
+    // drawing through OpenGL, while a thread of its own processes blocks at
+    // about the pace of real time, as a host's audio thread does.
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 512;
+    KestraneAudioProcessor processor;
+    FakePlayHead playHead;
+    playHead.info.setBpm (480.0);
+    processor.setPlayHead (&playHead);
+    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    processor.prepareToPlay (sampleRate, blockSize);
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+
+    std::atomic<int> allocatingBlocks{ 0 };
+    std::atomic<bool> finished{ false };
+    std::thread audio (
+        [&]
+        {
+            juce::AudioBuffer<float> buffer (4, blockSize);
+            juce::MidiBuffer midi;
+            juce::Random random (5);
+            double quarterNote = 0.0;
+            for (int block = 0; block < 150; ++block)
+            {
+                for (int ch = 0; ch < 4; ++ch)
+                    for (int i = 0; i < blockSize; ++i)
+                        buffer.setSample (ch, i, random.nextFloat() - 0.5f);
+                playHead.info.setPpqPosition (quarterNote);
+                quarterNote += blockSize * 8.0 / sampleRate;
+
+                {
+                    AllocationCounter::ScopedCount count;
+                    processor.processBlock (buffer, midi);
+                    if (count.operations() != 0)
+                        ++allocatingBlocks;
+                }
+                std::this_thread::sleep_for (std::chrono::milliseconds (10));
+            }
+            finished = true;
+        });
+
+    const auto ranToTheEnd = MessagePump::runUntil ([&] { return finished.load(); }, 20000);
+    audio.join();
+    ASSERT_TRUE (ranToTheEnd);
+    EXPECT_EQ (allocatingBlocks.load(), 0);
+
+    // The display kept reading: unread, the hand-over would stay full.
+    EXPECT_TRUE (MessagePump::runUntil ([&] { return processor.pendingDisplaySamples.load() == 0; }));
+    editor.reset();
 }

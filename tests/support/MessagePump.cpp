@@ -2,6 +2,8 @@
 
 #include <juce_events/juce_events.h>
 
+#include <memory>
+
 #if JUCE_MAC
 #include <CoreFoundation/CoreFoundation.h>
 #endif
@@ -52,5 +54,14 @@ bool runUntil (const std::function<bool()>& condition, int timeoutMilliseconds)
     }
 
     return true;
+}
+
+bool deliverPosted (int timeoutMilliseconds)
+{
+    // Messages are delivered in the order they were posted: once this one
+    // has arrived, so has everything before it.
+    auto delivered = std::make_shared<bool> (false);
+    juce::MessageManager::callAsync ([delivered] { *delivered = true; });
+    return runUntil ([delivered] { return *delivered; }, timeoutMilliseconds);
 }
 } // namespace MessagePump

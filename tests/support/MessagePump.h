@@ -14,4 +14,9 @@ void runFor (int milliseconds);
     returns whether it holds.
 */
 bool runUntil (const std::function<bool()>& condition, int timeoutMilliseconds = 2000);
+
+/** Delivers messages until everything posted before this call has been
+    delivered; returns whether that happened within the timeout.
+*/
+bool deliverPosted (int timeoutMilliseconds = 2000);
 } // namespace MessagePump

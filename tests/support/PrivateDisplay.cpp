@@ -12,24 +12,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <X11/Xlib.h>
+#include <XErrors.h>
 
 extern char** environ;
 
 namespace
 {
-/** Reports an X error and carries on, as the framework's own applications do.
-    The server has no window manager, so some window properties name atoms
-    that do not exist, which it answers with BadAtom: those pass in silence.
-*/
-int reportXError (Display*, XErrorEvent* event)
-{
-    if (event->error_code != BadAtom)
-        std::fprintf (stderr, "PrivateDisplay: X error %d on request %d (ignored)\n", (int) event->error_code,
-                      (int) event->request_code);
-    return 0;
-}
-
 /** Reads the display number that Xvfb writes once it accepts connections. */
 std::string readDisplayNumber (int fd)
 {
@@ -44,10 +32,9 @@ std::string readDisplayNumber (int fd)
 
 PrivateDisplay::PrivateDisplay()
 {
-    // The framework keeps X errors from ending a process only in applications
-    // of its own, not in a test program; without this, opening any window of
-    // the plug-in's own (a dialog, a message box) would end the test.
-    XSetErrorHandler (reportXError);
+    // Without this, opening any window of the plug-in's own (a dialog, a
+    // message box) would end the test program on the first BadAtom.
+    XErrors::keepNonFatal();
 
     int pipeEnds[2];
     if (pipe (pipeEnds) != 0)
