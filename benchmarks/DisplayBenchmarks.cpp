@@ -6,6 +6,7 @@
 
 #include "BenchmarkPlayHead.h"
 #include "display/DisplayProbes.h"
+#include "editor/DesignSpace.h"
 #include "editor/PluginEditor.h"
 
 #include <benchmark/benchmark.h>
@@ -137,7 +138,7 @@ void frameVertices (benchmark::State& state, EditorSize size)
     auto& visualiser = WaveformComponentProbe (*findDisplay (editor)).visualiser();
     showBusyPicture (visualiser, visualiser.getWidth());
 
-    const auto scale = static_cast<float> (size.width) / 1731.0f;
+    const auto scale = static_cast<float> (size.width) / static_cast<float> (DesignSpace::width);
     NoFrameTarget target;
     for (auto _ : state)
     {
@@ -169,7 +170,7 @@ public:
 */
 void renderFrame (benchmark::State& state, EditorSize size)
 {
-    const auto scale = static_cast<float> (size.width) / 1731.0f;
+    const auto scale = static_cast<float> (size.width) / static_cast<float> (DesignSpace::width);
     juce::Component window;
     window.setBounds (0, 0, static_cast<int> (1551 * scale) + 1, static_cast<int> (504 * scale) + 1);
     CountingVisualiser visualiser;
