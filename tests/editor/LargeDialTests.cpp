@@ -327,7 +327,10 @@ TEST_F (LargeDialTest, PopupShowsTheValueAndGoesWhenItsTimerFires)
 
 TEST_F (LargeDialTest, PopupGoesASecondAfterTheLastEntry)
 {
-    // Lower bounds only: a busy machine may deliver the timer late, never early.
+    // Lower bounds only: a busy machine may deliver the timer late, and the
+    // framework's timer thread, which wakes at least every 100 ms, may count
+    // up to one such wait from before the restart. The bound sits between the
+    // 600 ms that a missed restart would leave and the full second.
     auto dial = makeDial (Params::ID::knee);
     auto* popup = findChild<LargeDialLabel> (*dial);
     const auto hidden = [popup] { return ! popup->isVisible(); };
@@ -338,7 +341,7 @@ TEST_F (LargeDialTest, PopupGoesASecondAfterTheLastEntry)
     dial->mouseEnter (mouseEventOn (*dial)); // restarts the second
 
     ASSERT_TRUE (MessagePump::runUntil (hidden, 5000));
-    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - lastEntry, 950.0);
+    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - lastEntry, 800.0);
 }
 
 TEST_F (LargeDialTest, ValueTextsOfEachKind)

@@ -257,11 +257,13 @@ TEST_F (DialHostTest, PopupShowsOnHoverAndGoesASecondLater)
     driver.moveTo (knee.knob());
     ASSERT_TRUE (driver.waitUntil ([&] { return shown (hidden); }));
 
-    // Leaving leaves it to its timer, which a busy machine may run late, never early.
+    // Leaving leaves it to its timer, which a busy machine may run late; the
+    // framework's timer thread, which wakes at least every 100 ms, may count
+    // up to one such wait from before the timer started.
     driver.moveTo (awayFromTheDials);
     EXPECT_TRUE (shown (hidden)) << "still there when the pointer has left";
     EXPECT_TRUE (driver.waitUntil ([&] { return differingPixels (driver.capture (knee.popup()), hidden) == 0; }));
-    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - entry, 950.0) << "a second after the pointer came";
+    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - entry, 850.0) << "a second after the pointer came";
 }
 
 TEST_F (DialHostTest, HostChangesMoveTheDotWithoutThePopup)
