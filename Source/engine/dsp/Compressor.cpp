@@ -57,6 +57,14 @@ float sumOfWindow (const float* squares, int window) noexcept
     return static_cast<float> ((partial[0] + partial[1]) + (partial[2] + partial[3]));
 }
 
+// Multiplies samples by their gains; in its own function so that the
+// compiler's builds for wider registers cover it.
+KESTRANE_VECTOR_CLONES void applyGains (float* samples, const float* gains, size_t numSamples) noexcept
+{
+    for (size_t i = 0; i < numSamples; ++i)
+        samples[i] *= gains[i];
+}
+
 // One step of a one-pole follower: the difference in single precision, the
 // product and the sum in double precision, the result stored as a float.
 float follow (float value, float target, double coefficient) noexcept
@@ -460,7 +468,7 @@ void Compressor::process (const juce::dsp::ProcessContextReplacing<float>& conte
     const auto* gains = sidechainBuffer.getReadPointer (1);
 
     for (size_t channel = 0; channel < std::min<size_t> (numChannels, 2); ++channel)
-        juce::FloatVectorOperations::multiply (block.getChannelPointer (channel), gains, numSamples);
+        applyGains (block.getChannelPointer (channel), gains, static_cast<size_t> (numSamples));
 
     // Only a host that breaks its promised maximum block size gets here.
     if (gainBuffer.getNumSamples() < numSamples)
