@@ -6,6 +6,7 @@
 
 #include "BenchmarkPlayHead.h"
 #include "display/DisplayProbes.h"
+#include "editor/DesignSpace.h"
 #include "editor/PluginEditor.h"
 
 #include <benchmark/benchmark.h>
@@ -31,6 +32,9 @@ struct EditorSize
 
 constexpr EditorSize editorSizes[]{ { "default", 1125, 622 }, { "largest", 3462, 1916 } };
 constexpr const char* speedNames[]{ "4s", "8s", "16s" };
+
+// The visualiser's size in design units, as the main panel's waveform display lays it out.
+const juce::Rectangle<int> visualiserDesignBounds{ 1551, 504 };
 
 /** User plus system CPU time of the whole process, in seconds. */
 double processCpuSeconds()
@@ -137,7 +141,7 @@ void frameVertices (benchmark::State& state, EditorSize size)
     auto& visualiser = WaveformComponentProbe (*findDisplay (editor)).visualiser();
     showBusyPicture (visualiser, visualiser.getWidth());
 
-    const auto scale = static_cast<float> (size.width) / 1731.0f;
+    const auto scale = static_cast<float> (size.width) / static_cast<float> (DesignSpace::width);
     NoFrameTarget target;
     for (auto _ : state)
     {
@@ -169,11 +173,12 @@ public:
 */
 void renderFrame (benchmark::State& state, EditorSize size)
 {
-    const auto scale = static_cast<float> (size.width) / 1731.0f;
+    const auto scale = static_cast<float> (size.width) / static_cast<float> (DesignSpace::width);
     juce::Component window;
-    window.setBounds (0, 0, static_cast<int> (1551 * scale) + 1, static_cast<int> (504 * scale) + 1);
+    const auto pixels = visualiserDesignBounds.toFloat() * scale;
+    window.setBounds (0, 0, static_cast<int> (pixels.getWidth()) + 1, static_cast<int> (pixels.getHeight()) + 1);
     CountingVisualiser visualiser;
-    visualiser.setBounds (0, 0, 1551, 504);
+    visualiser.setBounds (visualiserDesignBounds);
     visualiser.setTransform (juce::AffineTransform::scale (scale));
     window.addAndMakeVisible (visualiser);
     window.addToDesktop (0);
@@ -198,7 +203,8 @@ void renderFrame (benchmark::State& state, EditorSize size)
         drawOne();
         state.SetIterationTime (processCpuSeconds() - cpuBefore);
     }
-    state.counters["pixels"] = static_cast<double> (static_cast<int> (1551 * scale) * static_cast<int> (504 * scale));
+    state.counters["pixels"] =
+        static_cast<double> (static_cast<int> (pixels.getWidth()) * static_cast<int> (pixels.getHeight()));
 }
 
 //==============================================================================

@@ -51,3 +51,10 @@ function(kestrane_use_hostkit target)
         target_link_libraries(${target} PRIVATE X11::X11 X11::Xtst)
     endif()
 endfunction()
+
+# Gives a program that cannot link the plug-in's code its dependency-free
+# headers (the design space, the named colours, the state keys), included as
+# "editor/DesignSpace.h" and so on, so that each fact keeps one home.
+function(kestrane_use_shared_headers target)
+    target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}/Source")
+endfunction()

@@ -1,6 +1,6 @@
 #include "CachedBlur.h"
 
-#include "engine/VectorClones.h"
+#include "engine/dsp/VectorClones.h"
 
 #include <cmath>
 #include <cstring>

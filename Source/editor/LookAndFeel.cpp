@@ -1,5 +1,7 @@
 #include "LookAndFeel.h"
 
+#include "NamedColours.h"
+
 #include <BinaryData.h>
 
 namespace
@@ -10,20 +12,13 @@ juce::Typeface::Ptr makeTypeface (const char* data, int size)
 }
 } // namespace
 
-const std::map<juce::String, juce::Colour> BaseLookAndFeel::colourScheme{
-    { "Black", juce::Colour (0xff232323) },
-    { "Gray10", juce::Colour (0xffe1e1e1) },
-    { "Gray7", juce::Colour (0xffa0a0a0) },
-    { "Gray8", juce::Colour (0xffaeaeae) },
-    { "Gray2", juce::Colour (0xff3d3d3d) },
-    { "Gray1", juce::Colour (0xff1f1f1f) },
-    { "Gray105", juce::Colour (0xff696969) },
-    { "PresetDropdownBg", juce::Colour (0xffe8e8e8) },
-    { "PresetDropdownText", juce::Colour (0xff696969) },
-    { "White", juce::Colour (0xffe8e8e8) },
-    { "Gray26", juce::Colour (0xff1a1a1a) },
-    { "Red", juce::Colour (0xffff5121) },
-};
+const std::map<juce::String, juce::Colour> BaseLookAndFeel::colourScheme = []
+{
+    std::map<juce::String, juce::Colour> scheme;
+    for (const auto& [key, argb] : NamedColours::table)
+        scheme.emplace (juce::String (key.data(), key.size()), juce::Colour (argb));
+    return scheme;
+}();
 
 juce::Colour BaseLookAndFeel::schemeColour (const juce::String& key)
 {

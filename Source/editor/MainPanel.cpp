@@ -100,7 +100,7 @@ void MainPanel::parameterChanged (const juce::String& parameterID, float newValu
 
 void MainPanel::applyDigitalOpto (float digitalOptoValue)
 {
-    const bool disabled = digitalOptoValue > 0.5f;
+    const bool disabled = Params::selectsOpto (digitalOptoValue);
     attackDial.setDisabled (disabled);
     releaseDial.setDisabled (disabled);
 }

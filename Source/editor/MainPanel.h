@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DesignSpace.h"
 #include "LargeDial.h"
 #include "NavBar.h"
 #include "OptoReleaseComponent.h"
@@ -37,7 +38,7 @@ private:
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
     /** Sets the disabled state of the attack and release dials from a value of
-        "digital_opto": "Opto" (above 0.5) disables them.
+        "digital_opto": "Opto" disables them.
     */
     void applyDigitalOpto (float digitalOptoValue);
 
@@ -70,7 +71,7 @@ private:
     // resolution up to the largest window.
     juce::DrawableImage background;
     juce::Image backgroundImage;
-    const juce::Rectangle<float> backgroundBounds{ 0.0f, 0.0f, 1731.0f, 958.0f };
+    const juce::Rectangle<float> backgroundBounds{ 0.0f, 0.0f, DesignSpace::width, DesignSpace::height };
 
     juce::Label versionLabel{ "Version", "Version" };
 

@@ -39,8 +39,8 @@ KestraneAudioProcessorEditor::KestraneAudioProcessorEditor (KestraneAudioProcess
 
     // Applied without the constrainer; it acts on later resizes only. The first
     // resized() runs here and stores this size in the processor.
-    setSize (openingDimension (audioProcessor.editorWidth, defaultWidth, maximumWidth),
-             openingDimension (audioProcessor.editorHeight, defaultHeight, maximumHeight));
+    setSize (openingDimension (audioProcessor.editorWidth.load(), defaultWidth, maximumWidth),
+             openingDimension (audioProcessor.editorHeight.load(), defaultHeight, maximumHeight));
 
     addAndMakeVisible (mainPanel);
 }
@@ -59,10 +59,10 @@ void KestraneAudioProcessorEditor::resized()
     if (width == 0 || height == 0)
         return;
 
-    audioProcessor.editorWidth = width;
-    audioProcessor.editorHeight = height;
+    audioProcessor.editorWidth.store (width);
+    audioProcessor.editorHeight.store (height);
 
-    scale = static_cast<float> (width) / static_cast<float> (designWidth);
-    mainPanel.setBounds (0, 0, designWidth, designHeight);
+    scale = static_cast<float> (width) / static_cast<float> (DesignSpace::width);
+    mainPanel.setBounds (0, 0, DesignSpace::width, DesignSpace::height);
     mainPanel.setTransform (juce::AffineTransform::scale (scale));
 }

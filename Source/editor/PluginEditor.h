@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DesignSpace.h"
 #include "LookAndFeel.h"
 #include "MainPanel.h"
 #include "engine/PluginProcessor.h"
@@ -8,21 +9,17 @@
 
 /** The plug-in's window: owns the look-and-feel and the main panel, keeps the
     window within its size limits and aspect ratio, scales the panel from its
-    1731 x 958 design space to the window's width, and stores every new size
-    in the processor.
+    design space to the window's width, and stores every new size in the
+    processor.
 */
 class KestraneAudioProcessorEditor : public juce::AudioProcessorEditor
 {
 public:
-    /** Size of the main panel's design space, in design units. */
-    static constexpr int designWidth = 1731;
-    static constexpr int designHeight = 958;
-
     /** Window limits; the largest window is twice the design space. */
     static constexpr int minimumWidth = 865;
     static constexpr int minimumHeight = 479;
-    static constexpr int maximumWidth = 3462;
-    static constexpr int maximumHeight = 1916;
+    static constexpr int maximumWidth = 2 * DesignSpace::width;
+    static constexpr int maximumHeight = 2 * DesignSpace::height;
 
     /** Opening size when the processor holds no stored size. */
     static constexpr int defaultWidth = 1125;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/PresetManager.h"
+#include "engine/state/PresetManager.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

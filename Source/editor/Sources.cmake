@@ -1,6 +1,7 @@
 set(KESTRANE_EDITOR_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CachedBlur.h
     ${CMAKE_CURRENT_LIST_DIR}/CachedBlur.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DesignSpace.h
     ${CMAKE_CURRENT_LIST_DIR}/LargeDial.h
     ${CMAKE_CURRENT_LIST_DIR}/LargeDial.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LargeDialParts.h
@@ -9,6 +10,7 @@ set(KESTRANE_EDITOR_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/LookAndFeel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MainPanel.h
     ${CMAKE_CURRENT_LIST_DIR}/MainPanel.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/NamedColours.h
     ${CMAKE_CURRENT_LIST_DIR}/NavBar.h
     ${CMAKE_CURRENT_LIST_DIR}/NavBar.cpp
     ${CMAKE_CURRENT_LIST_DIR}/OptoReleaseComponent.h

@@ -93,6 +93,9 @@ extern const juce::StringArray digitalOptoChoices;
 
 extern const std::map<ID, Param> AllParameters;
 
+/** Whether a plain value of "digital_opto" selects "Opto": its whole part is 1. */
+constexpr bool selectsOpto (float digitalOptoValue) noexcept { return static_cast<int> (digitalOptoValue) == 1; }
+
 /** The id text of a parameter, for attachments and look-ups. */
 inline juce::String idOf (ID id) { return AllParameters.at (id).id.getParamID(); }
 

@@ -1,9 +1,8 @@
 #include "PluginProcessor.h"
 
-#include "FiniteSamples.h"
-#include "ParameterState.h"
-#include "StateRestore.h"
 #include "editor/PluginEditor.h"
+#include "engine/state/ParameterState.h"
+#include "engine/state/StateRestore.h"
 
 //==============================================================================
 KestraneAudioProcessor::KestraneAudioProcessor()
@@ -11,7 +10,7 @@ KestraneAudioProcessor::KestraneAudioProcessor()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)
                           .withInput ("Sidechain", juce::AudioChannelSet::stereo(), true))
-    , apvts (*this, &undoManager, "Parameters", createParameterLayout())
+    , apvts (*this, &undoManager, StateKeys::parameters, createParameterLayout())
 {
     for (const auto& [id, param] : Params::AllParameters)
         rawParameterValues[static_cast<size_t> (id)] = apvts.getRawParameterValue (param.id.getParamID());
@@ -61,12 +60,7 @@ void KestraneAudioProcessor::prepareToPlay (double sampleRate, int maximumExpect
         displayHandover.prepare (sampleRate, maximumBlockSize);
     }
 
-    // A buffer whose size changes gets a fresh, zeroed allocation.
-    dryBuffer.setSize (2, maximumBlockSize, false, true);
-    wetBuffer.setSize (2, maximumBlockSize, false, true);
-    sidechainSource.setSize (2, maximumBlockSize, false, true);
-    workBuffer.setSize (4, maximumBlockSize, false, true);
-
+    blockRouting.prepare (maximumBlockSize);
     compressor.prepare (spec);
 }
 
@@ -83,6 +77,17 @@ bool KestraneAudioProcessor::isSwitchedOn (Params::ID id) const noexcept
     return static_cast<int> (parameterValue (id)) == 1;
 }
 
+Compressor::Settings KestraneAudioProcessor::compressorSettings() const noexcept
+{
+    return { .thresholdDb = parameterValue (Params::ID::threshold),
+             .ratio = parameterValue (Params::ID::ratio),
+             .attackSeconds = parameterValue (Params::ID::attack),
+             .releaseSeconds = parameterValue (Params::ID::release),
+             .kneeDb = parameterValue (Params::ID::knee),
+             .optoSelected = Params::selectsOpto (parameterValue (Params::ID::digitalOpto)),
+             .sidechainHighPassHz = parameterValue (Params::ID::sidechainHP) };
+}
+
 void KestraneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
 {
     juce::ScopedNoDenormals noDenormals;
@@ -93,45 +98,18 @@ void KestraneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
         return;
     }
 
-    const auto numSamples = buffer.getNumSamples();
     const auto mainChannels = getMainBusNumInputChannels();
 
-    // Sized inside the allocation made by prepareToPlay; silent afterwards.
-    dryBuffer.clear();
-    wetBuffer.clear();
-    sidechainSource.clear();
-    dryBuffer.setSize (2, numSamples, false, false, true);
-    wetBuffer.setSize (2, numSamples, false, false, true);
-    sidechainSource.setSize (2, numSamples, false, false, true);
-    workBuffer.setSize (4, numSamples, false, false, true);
+    blockRouting.routeInput (buffer, mainChannels, isSwitchedOn (Params::ID::sidechain));
 
-    copyDryInput (buffer, mainChannels);
-    copyDetectorSource (buffer, mainChannels);
+    compressor.updateParameters (compressorSettings());
+    blockRouting.compress (compressor);
 
-    // The output is added into a silent host buffer, so every channel not
-    // written below (further main channels, side-chain channels) returns silent.
-    buffer.clear();
-
-    workBuffer.copyFrom (0, 0, dryBuffer, 0, 0, numSamples);
-    workBuffer.copyFrom (1, 0, dryBuffer, 1, 0, numSamples);
-    workBuffer.copyFrom (2, 0, sidechainSource, 0, 0, numSamples);
-    workBuffer.copyFrom (3, 0, sidechainSource, 1, 0, numSamples);
-
-    compressor.updateParameters (parameterValue (Params::ID::threshold), parameterValue (Params::ID::ratio),
-                                 parameterValue (Params::ID::attack), parameterValue (Params::ID::release),
-                                 parameterValue (Params::ID::knee), isSwitchedOn (Params::ID::digitalOpto),
-                                 parameterValue (Params::ID::sidechainHP));
-
-    juce::dsp::AudioBlock<float> workBlock (workBuffer);
-    compressor.process (juce::dsp::ProcessContextReplacing<float> (workBlock));
-
-    wetBuffer.copyFrom (0, 0, workBuffer, 0, 0, numSamples);
-    wetBuffer.copyFrom (1, 0, workBuffer, 1, 0, numSamples);
-
-    displayHandover.write (dryBuffer, wetBuffer, compressor.getGainBuffer().getReadPointer (0), numSamples,
+    displayHandover.write (dryBuffer, wetBuffer, compressor.getGainBuffer().getReadPointer (0), buffer.getNumSamples(),
                            getSampleRate(), getPlayHead());
 
-    writeOutput (buffer, mainChannels);
+    const bool delta = parameterValue (Params::ID::delta) > 0.5f;
+    blockRouting.routeOutput (buffer, mainChannels, delta, parameterValue (Params::ID::makeupGain));
 }
 
 void KestraneAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -141,123 +119,6 @@ void KestraneAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buf
 
     for (auto channel = getTotalNumInputChannels(); channel < lastChannel; ++channel)
         buffer.clear (channel, 0, buffer.getNumSamples());
-}
-
-void KestraneAudioProcessor::copyDryInput (const juce::AudioBuffer<float>& buffer, int mainChannels) noexcept
-{
-    const auto numSamples = buffer.getNumSamples();
-    const auto hostChannels = buffer.getNumChannels();
-
-    // A mono main input feeds both dry channels.
-    for (int channel = 0; channel < 2; ++channel)
-    {
-        const auto source = mainChannels == 1 ? 0 : channel;
-        if (source < hostChannels)
-            dryBuffer.copyFrom (channel, 0, buffer, source, 0, numSamples);
-    }
-
-    // Non-finite input must not reach the output, the delta signal or the display.
-    for (int channel = 0; channel < 2; ++channel)
-        FiniteSamples::replaceNonFinite (dryBuffer.getWritePointer (channel), numSamples);
-}
-
-void KestraneAudioProcessor::copyDetectorSource (const juce::AudioBuffer<float>& buffer, int mainChannels) noexcept
-{
-    const auto numSamples = buffer.getNumSamples();
-    const auto hostChannels = buffer.getNumChannels();
-
-    // Channels not copied stay silent; a channel the host buffer lacks is never read.
-    const auto copy = [&] (int destination, int source)
-    {
-        if (source < hostChannels)
-            sidechainSource.copyFrom (destination, 0, buffer, source, 0, numSamples);
-    };
-
-    const auto internal = [&]
-    {
-        copy (0, 0);
-        if (mainChannels == 2)
-            copy (1, 1);
-    };
-
-    if (! isSwitchedOn (Params::ID::sidechain))
-    {
-        internal();
-    }
-    else if (mainChannels == 1)
-    {
-        // The first side-chain channel follows the mono main channel. Without
-        // a side-chain bus there is none, and the detector hears the main
-        // input as it does with the side-chain switched off.
-        if (hostChannels > 1)
-        {
-            copy (0, 1);
-            copy (1, 1);
-        }
-        else
-        {
-            internal();
-        }
-    }
-    else if (hostChannels == 4)
-    {
-        copy (0, 2);
-        copy (1, 3);
-    }
-    else if (hostChannels == 2)
-    {
-        // No side-chain channels reached the buffer: the detector hears the main input.
-        copy (0, 0);
-        copy (1, 1);
-    }
-}
-
-void KestraneAudioProcessor::writeOutput (juce::AudioBuffer<float>& buffer, int mainChannels) noexcept
-{
-    const auto numSamples = buffer.getNumSamples();
-    const auto outputChannels = std::min ({ mainChannels, 2, buffer.getNumChannels() });
-
-    if (parameterValue (Params::ID::delta) > 0.5f)
-    {
-        // Compressed minus dry: the removed part of the signal, negated. The
-        // make-up ramp waits for the next non-delta block.
-        for (int channel = 0; channel < outputChannels; ++channel)
-        {
-            juce::FloatVectorOperations::subtract (wetBuffer.getWritePointer (channel),
-                                                   dryBuffer.getReadPointer (channel), numSamples);
-            buffer.addFrom (channel, 0, wetBuffer, channel, 0, numSamples);
-        }
-        return;
-    }
-
-    const auto makeupDb = parameterValue (Params::ID::makeupGain);
-    makeupGainTarget = makeupDb > -100.0f ? std::pow (10.0f, 0.05f * makeupDb) : 0.0f;
-
-    // Sample i gets previous + i * step, so the target itself is first used
-    // at the first sample of the next block.
-    if (numSamples > 0)
-    {
-        const auto start = previousMakeupGain;
-        const auto step = (makeupGainTarget - previousMakeupGain) / static_cast<float> (numSamples);
-        auto* left = wetBuffer.getWritePointer (0);
-        auto* right = wetBuffer.getWritePointer (1);
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const auto gain = start + static_cast<float> (i) * step;
-            left[i] *= gain;
-            right[i] *= gain;
-        }
-    }
-
-    previousMakeupGain = makeupGainTarget;
-
-    for (int channel = 0; channel < outputChannels; ++channel)
-    {
-        // Make-up gain can take a sample near the float limit beyond it.
-        FiniteSamples::replaceNonFinite (wetBuffer.getWritePointer (channel), numSamples);
-        buffer.addFrom (channel, 0, wetBuffer, channel, 0, numSamples);
-    }
 }
 
 //==============================================================================
@@ -285,8 +146,8 @@ void KestraneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     // The stored editor size goes into the saved copy only; the live tree is left alone.
     auto state = apvts.copyState();
-    state.setProperty (widthStateId, editorWidth, nullptr);
-    state.setProperty (heightStateId, editorHeight, nullptr);
+    state.setProperty (widthStateId, editorWidth.load(), nullptr);
+    state.setProperty (heightStateId, editorHeight.load(), nullptr);
 
     if (auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
@@ -299,8 +160,8 @@ void KestraneAudioProcessor::setStateInformation (const void* data, int sizeInBy
         return;
 
     auto tree = juce::ValueTree::fromXml (*xml);
-    editorWidth = StateRestore::readStoredSize (tree.getProperty (widthStateId));
-    editorHeight = StateRestore::readStoredSize (tree.getProperty (heightStateId));
+    editorWidth.store (StateRestore::readStoredSize (tree.getProperty (widthStateId)));
+    editorHeight.store (StateRestore::readStoredSize (tree.getProperty (heightStateId)));
     ParameterState::replace (apvts, tree);
 }
 

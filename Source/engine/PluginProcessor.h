@@ -1,8 +1,10 @@
 #pragma once
 
-#include "Compressor.h"
-#include "DisplayHandover.h"
 #include "Params.h"
+#include "engine/dsp/BlockRouting.h"
+#include "engine/dsp/Compressor.h"
+#include "engine/handover/DisplayHandover.h"
+#include "engine/state/StateKeys.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -53,12 +55,16 @@ public:
     /** Display switches shared with the editor; lives as long as the processor, never saved. */
     juce::ValueTree guiState{ "GUI" };
 
-    const juce::Identifier widthStateId{ "widthState" };
-    const juce::Identifier heightStateId{ "heightState" };
+    const juce::Identifier widthStateId{ StateKeys::widthState };
+    const juce::Identifier heightStateId{ StateKeys::heightState };
 
-    /** Stored editor size in pixels; 0 means none stored. Message thread only. */
-    int editorWidth = 0;
-    int editorHeight = 0;
+    /** Stored editor size in pixels; 0 means none stored. The editor writes it
+        on the message thread, and hosts may save the state on another, so each
+        is an atomic of its own (a save that overlaps a resize may pair one
+        resize's width with the previous height).
+    */
+    std::atomic<int> editorWidth{ 0 };
+    std::atomic<int> editorHeight{ 0 };
 
     //==============================================================================
     // Display hand-over: written by processBlock on the audio thread, read by
@@ -96,9 +102,7 @@ private:
     float parameterValue (Params::ID id) const noexcept;
     bool isSwitchedOn (Params::ID id) const noexcept;
 
-    void copyDryInput (const juce::AudioBuffer<float>& buffer, int mainChannels) noexcept;
-    void copyDetectorSource (const juce::AudioBuffer<float>& buffer, int mainChannels) noexcept;
-    void writeOutput (juce::AudioBuffer<float>& buffer, int mainChannels) noexcept;
+    Compressor::Settings compressorSettings() const noexcept;
 
     /** Each parameter's atomic plain value, indexed by Params::ID. */
     std::array<std::atomic<float>*, Params::numParameters> rawParameterValues{};
@@ -116,6 +120,9 @@ private:
     // Make-up gain ramp: the linear gain the last non-delta block ramped to, and this block's.
     float previousMakeupGain = 1.0f;
     float makeupGainTarget = 1.0f;
+
+    BlockRouting blockRouting{ { dryBuffer, wetBuffer, sidechainSource, workBuffer, previousMakeupGain,
+                                 makeupGainTarget } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KestraneAudioProcessor)
 };

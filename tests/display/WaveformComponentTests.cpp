@@ -27,7 +27,9 @@ protected:
         display = std::make_unique<WaveformComponent> (processor, processor.guiState);
         display->setBounds (70, 307, 1598, 559);
         probe = std::make_unique<WaveformComponentProbe> (*display);
+        // The tests tick the reader and the fading themselves.
         probe->stopTimer();
+        visualiser().stopTimer();
     }
 
     juce::TextButton& button (const juce::String& name)

@@ -332,12 +332,20 @@ TEST (ProcessorHandover, EachParameterReachesTheCompressor)
 
             h.process (buffer);
 
-            standalone.updateParameters (held (Params::ID::threshold), held (Params::ID::ratio),
-                                         held (Params::ID::attack), held (Params::ID::release), held (Params::ID::knee),
-                                         held (Params::ID::digitalOpto) == 1.0f, held (Params::ID::sidechainHP));
-            atDefaults.updateParameters (defaultOf (Params::ID::threshold), defaultOf (Params::ID::ratio),
-                                         defaultOf (Params::ID::attack), defaultOf (Params::ID::release),
-                                         defaultOf (Params::ID::knee), false, defaultOf (Params::ID::sidechainHP));
+            standalone.updateParameters ({ .thresholdDb = held (Params::ID::threshold),
+                                           .ratio = held (Params::ID::ratio),
+                                           .attackSeconds = held (Params::ID::attack),
+                                           .releaseSeconds = held (Params::ID::release),
+                                           .kneeDb = held (Params::ID::knee),
+                                           .optoSelected = held (Params::ID::digitalOpto) == 1.0f,
+                                           .sidechainHighPassHz = held (Params::ID::sidechainHP) });
+            atDefaults.updateParameters ({ .thresholdDb = defaultOf (Params::ID::threshold),
+                                           .ratio = defaultOf (Params::ID::ratio),
+                                           .attackSeconds = defaultOf (Params::ID::attack),
+                                           .releaseSeconds = defaultOf (Params::ID::release),
+                                           .kneeDb = defaultOf (Params::ID::knee),
+                                           .optoSelected = false,
+                                           .sidechainHighPassHz = defaultOf (Params::ID::sidechainHP) });
             process (standalone, work);
             process (atDefaults, workAtDefaults);
 

@@ -170,4 +170,18 @@ TEST (Params, TableEntries)
     EXPECT_EQ (Params::beatsOnWaveformId.toString(), "ShowBeats");
     EXPECT_EQ (Params::barsOnWaveformId.toString(), "ShowBars");
 }
+
+// The one rule by which the audio path and the editor read "digital_opto":
+// the choice index of "Opto" selects it, and so does any value whose whole
+// part is 1; a value that merely lies above one half does not.
+TEST (Params, OptoIsSelectedByAValueWhoseWholePartIsOne)
+{
+    EXPECT_TRUE (Params::selectsOpto (static_cast<float> (Params::digitalOptoChoices.indexOf ("Opto"))));
+    EXPECT_FALSE (Params::selectsOpto (static_cast<float> (Params::digitalOptoChoices.indexOf ("Digital"))));
+
+    for (const auto value : { 1.0f, 1.5f, 1.999f })
+        EXPECT_TRUE (Params::selectsOpto (value)) << value;
+    for (const auto value : { 0.0f, 0.75f, 0.999f, -0.5f, 2.0f })
+        EXPECT_FALSE (Params::selectsOpto (value)) << value;
+}
 } // namespace

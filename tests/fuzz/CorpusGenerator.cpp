@@ -9,7 +9,7 @@
 
 #include "FuzzSupport.h"
 #include "ProcessorSnapshot.h"
-#include "engine/PresetManager.h"
+#include "engine/state/PresetManager.h"
 
 #include <BinaryData.h>
 

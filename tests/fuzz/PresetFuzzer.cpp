@@ -14,8 +14,8 @@
 
 #include "FuzzSupport.h"
 #include "ProcessorSnapshot.h"
-#include "engine/PresetManager.h"
-#include "engine/SafeXml.h"
+#include "engine/state/PresetManager.h"
+#include "engine/state/SafeXml.h"
 
 #include <cmath>
 #include <cstdio>

@@ -14,7 +14,7 @@
 
 #include "FuzzSupport.h"
 #include "ProcessorSnapshot.h"
-#include "engine/SafeXml.h"
+#include "engine/state/SafeXml.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,6 +2,7 @@
 
 #include "GestureRecorder.h"
 #include "HostHarness.h"
+#include "editor/DesignSpace.h"
 
 #include <AudioFeeder.h>
 #include <InputEvents.h>
@@ -14,7 +15,7 @@ class EditorWindow;
     a user does, with real input events sent through the display server, so
     they reach the plug-in's own window by the same route as a user's.
 
-    Points are given in the editor's design space of 1731 x 958 units and
+    Points are given in the editor's design space (editor/DesignSpace.h) and
     scaled to the window, so a test reads the same at every window size. Each
     action lets the message loop run afterwards, so that the plug-in has
     handled it when the call returns.
@@ -23,14 +24,14 @@ class EditorDriver
 {
 public:
     /** The design space the plug-in lays its editor out in. */
-    static constexpr float designWidth = 1731.0f;
-    static constexpr float designHeight = 958.0f;
+    static constexpr auto designWidth = static_cast<float> (DesignSpace::width);
+    static constexpr auto designHeight = static_cast<float> (DesignSpace::height);
 
     /** Opens the editor as a host does, shows it in a window at the top-left
         of the screen, gives it the window width (the plug-in keeps its aspect
         ratio) and waits until the plug-in has painted it.
     */
-    explicit EditorDriver (juce::AudioPluginInstance& plugin, int windowWidth = 1731);
+    explicit EditorDriver (juce::AudioPluginInstance& plugin, int windowWidth = DesignSpace::width);
 
     /** Closes the editor, if it is still open. */
     ~EditorDriver();

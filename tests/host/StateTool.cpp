@@ -10,7 +10,7 @@
 //       manager reports as the current preset
 
 #include "engine/PluginProcessor.h"
-#include "engine/PresetManager.h"
+#include "engine/state/PresetManager.h"
 
 #include <iostream>
 

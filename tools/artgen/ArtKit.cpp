@@ -33,6 +33,13 @@ juce::Path textOutline (const juce::Font& font, const juce::String& text, juce::
     return outline;
 }
 
+juce::Path roundedRect (juce::Rectangle<float> bounds, float corner)
+{
+    juce::Path path;
+    path.addRoundedRectangle (bounds, corner);
+    return path;
+}
+
 Canvas::Canvas (int widthInUnits, int heightInUnits, int pixelsPerUnit)
     : image (juce::Image::ARGB, widthInUnits * pixelsPerUnit, heightInUnits * pixelsPerUnit, true,
              juce::SoftwareImageType())

@@ -27,6 +27,9 @@ juce::Font makeFont (const juce::Typeface::Ptr& face, float height, float tracki
 /** The outline of a line of text whose left end of the baseline is at origin. */
 juce::Path textOutline (const juce::Font& font, const juce::String& text, juce::Point<float> origin);
 
+/** A rectangle with rounded corners of the given radius, as a path. */
+juce::Path roundedRect (juce::Rectangle<float> bounds, float corner);
+
 /** An ARGB image that is drawn on in design units and stored at a fixed
     number of pixels per unit, so every artwork can be laid out in the
     coordinates the editor uses for its components. */

@@ -50,13 +50,6 @@ constexpr int trackPixelHeight = 120;
 const Rectangle<float> slotBounds{ 3.5f, 2.5f, 32.0f, 17.0f };
 constexpr float slotCorner = 7.5f;
 constexpr float rimWidth = 1.25f;
-
-juce::Path roundedRect (Rectangle<float> r, float corner)
-{
-    juce::Path p;
-    p.addRoundedRectangle (r, corner);
-    return p;
-}
 } // namespace
 
 juce::Image drawPowerActive (const ArtKit::Typefaces&) { return drawPowerSymbol (Palette::red); }
@@ -68,8 +61,8 @@ juce::Image drawToggleTrack (const ArtKit::Typefaces&)
     ArtKit::Canvas canvas (trackUnitsWide, trackUnitsHigh, trackPixelWidth, trackPixelHeight);
 
     const auto rimBounds = slotBounds.expanded (rimWidth);
-    const auto rim = roundedRect (rimBounds, slotCorner + rimWidth);
-    const auto slot = roundedRect (slotBounds, slotCorner);
+    const auto rim = ArtKit::roundedRect (rimBounds, slotCorner + rimWidth);
+    const auto slot = ArtKit::roundedRect (slotBounds, slotCorner);
 
     // A faint shadow under the rim sets it into the panel.
     canvas.dropShadow (rim, Colour (0x24000000), 0.75f, { 0.0f, 0.5f });
@@ -83,7 +76,7 @@ juce::Image drawToggleTrack (const ArtKit::Typefaces&)
                                                             Palette::white.brighter (0.1f), rimBounds.getBottom()));
         g->fillPath (rim);
         g->setColour (Colour (0x38000000));
-        g->strokePath (roundedRect (rimBounds.reduced (0.15f), slotCorner + rimWidth - 0.15f),
+        g->strokePath (ArtKit::roundedRect (rimBounds.reduced (0.15f), slotCorner + rimWidth - 0.15f),
                        juce::PathStrokeType (0.3f));
 
         // The slot itself, near-black, a touch lighter towards the bottom.
@@ -97,7 +90,7 @@ juce::Image drawToggleTrack (const ArtKit::Typefaces&)
 
     auto g = canvas.draw();
     g->setColour (Colour (0xff0c0c0c));
-    g->strokePath (roundedRect (slotBounds.reduced (0.15f), slotCorner - 0.15f), juce::PathStrokeType (0.3f));
+    g->strokePath (ArtKit::roundedRect (slotBounds.reduced (0.15f), slotCorner - 0.15f), juce::PathStrokeType (0.3f));
 
     // A soft reflection along the bottom of the slot.
     g->setGradientFill (juce::ColourGradient::vertical (Colour (0x00ffffff), slotBounds.getBottom() - 3.0f,

@@ -1,6 +1,7 @@
 #include "PanelArt.h"
 
 #include "Palette.h"
+#include "editor/DesignSpace.h"
 
 namespace
 {
@@ -9,8 +10,6 @@ using juce::Rectangle;
 
 // The panel's layout in design units: these follow the places where the
 // editor puts its components.
-constexpr int panelWidth = 1731;
-constexpr int panelHeight = 958;
 constexpr int pixelsPerUnit = 2;
 
 const Rectangle<float> frameBounds{ 4.0f, 4.0f, 1723.0f, 950.0f };
@@ -38,13 +37,6 @@ constexpr float optoWellCorner = 10.0f;
 // The maker's name sits in the margin under the waveform field.
 constexpr float footerCentreY = 911.0f;
 
-juce::Path roundedRect (Rectangle<float> r, float corner)
-{
-    juce::Path p;
-    p.addRoundedRectangle (r, corner);
-    return p;
-}
-
 void drawFrame (ArtKit::Canvas& canvas)
 {
     auto g = canvas.draw();
@@ -53,7 +45,7 @@ void drawFrame (ArtKit::Canvas& canvas)
     g->setColour (Palette::gray1);
     g->fillAll();
 
-    const auto frame = roundedRect (frameBounds, frameCorner);
+    const auto frame = ArtKit::roundedRect (frameBounds, frameCorner);
     g->setGradientFill (juce::ColourGradient::vertical (Palette::white.brighter (0.02f), frameBounds.getY(),
                                                         Palette::gray10.darker (0.04f), frameBounds.getBottom()));
     g->fillPath (frame);
@@ -67,15 +59,15 @@ void drawFrame (ArtKit::Canvas& canvas)
     // Fine bevel: a light rim along the top, a darker one along the bottom.
     g->setGradientFill (juce::ColourGradient::vertical (Colour (0xccffffff), frameBounds.getY(), Colour (0x00ffffff),
                                                         frameBounds.getY() + 40.0f));
-    g->strokePath (roundedRect (frameBounds.reduced (0.75f), frameCorner - 0.75f), juce::PathStrokeType (1.5f));
+    g->strokePath (ArtKit::roundedRect (frameBounds.reduced (0.75f), frameCorner - 0.75f), juce::PathStrokeType (1.5f));
     g->setGradientFill (juce::ColourGradient::vertical (Colour (0x00000000), frameBounds.getBottom() - 60.0f,
                                                         Colour (0x40000000), frameBounds.getBottom()));
-    g->strokePath (roundedRect (frameBounds.reduced (0.5f), frameCorner - 0.5f), juce::PathStrokeType (1.0f));
+    g->strokePath (ArtKit::roundedRect (frameBounds.reduced (0.5f), frameCorner - 0.5f), juce::PathStrokeType (1.0f));
 }
 
 void drawStrip (ArtKit::Canvas& canvas)
 {
-    const auto strip = roundedRect (stripBounds, stripCorner);
+    const auto strip = ArtKit::roundedRect (stripBounds, stripCorner);
     canvas.dropShadow (strip, Colour (0x2a000000), 9.0f, { 0.0f, 4.0f });
     canvas.dropShadow (strip, Colour (0x22000000), 1.5f, { 0.0f, 1.0f });
 
@@ -85,7 +77,7 @@ void drawStrip (ArtKit::Canvas& canvas)
     g->fillPath (strip);
 
     g->setColour (Colour (0xe6ffffff));
-    g->strokePath (roundedRect (stripBounds.reduced (0.5f), stripCorner - 0.5f), juce::PathStrokeType (1.0f));
+    g->strokePath (ArtKit::roundedRect (stripBounds.reduced (0.5f), stripCorner - 0.5f), juce::PathStrokeType (1.0f));
     g->setGradientFill (juce::ColourGradient::vertical (Colour (0x00000000), stripBounds.getCentreY(),
                                                         Colour (0x30000000), stripBounds.getBottom()));
     g->strokePath (strip, juce::PathStrokeType (0.75f));
@@ -151,7 +143,7 @@ void drawSeparator (ArtKit::Canvas& canvas)
 
 void drawOptoWell (ArtKit::Canvas& canvas)
 {
-    const auto well = roundedRect (optoWellBounds, optoWellCorner);
+    const auto well = ArtKit::roundedRect (optoWellBounds, optoWellCorner);
     {
         auto g = canvas.draw();
         g->setColour (Colour (0x08000000));
@@ -161,7 +153,7 @@ void drawOptoWell (ArtKit::Canvas& canvas)
 
     auto g = canvas.draw();
     g->setColour (Colour (0xb0ffffff));
-    g->strokePath (roundedRect (optoWellBounds.expanded (0.5f).translated (0.0f, 0.75f), optoWellCorner + 0.5f),
+    g->strokePath (ArtKit::roundedRect (optoWellBounds.expanded (0.5f).translated (0.0f, 0.75f), optoWellCorner + 0.5f),
                    juce::PathStrokeType (0.75f));
 }
 
@@ -182,15 +174,15 @@ void drawFooter (ArtKit::Canvas& canvas, const ArtKit::Typefaces& faces)
 
 void drawField (ArtKit::Canvas& canvas)
 {
-    const auto field = roundedRect (fieldBounds, fieldCorner);
+    const auto field = ArtKit::roundedRect (fieldBounds, fieldCorner);
 
     {
         // The recess: a light lip below and around the opening.
         auto g = canvas.draw();
         g->setColour (Colour (0x99ffffff));
-        g->fillPath (roundedRect (fieldBounds.expanded (1.5f).translated (0.0f, 1.0f), fieldCorner + 1.5f));
+        g->fillPath (ArtKit::roundedRect (fieldBounds.expanded (1.5f).translated (0.0f, 1.0f), fieldCorner + 1.5f));
         g->setColour (Colour (0x30000000));
-        g->fillPath (roundedRect (fieldBounds.expanded (1.0f).translated (0.0f, -0.5f), fieldCorner + 1.0f));
+        g->fillPath (ArtKit::roundedRect (fieldBounds.expanded (1.0f).translated (0.0f, -0.5f), fieldCorner + 1.0f));
 
         g->setGradientFill (juce::ColourGradient::vertical (Palette::black, fieldBounds.getY(), Palette::gray26,
                                                             fieldBounds.getBottom()));
@@ -201,13 +193,13 @@ void drawField (ArtKit::Canvas& canvas)
 
     auto g = canvas.draw();
     g->setColour (Colour (0x80000000));
-    g->strokePath (roundedRect (fieldBounds.reduced (0.5f), fieldCorner - 0.5f), juce::PathStrokeType (1.0f));
+    g->strokePath (ArtKit::roundedRect (fieldBounds.reduced (0.5f), fieldCorner - 0.5f), juce::PathStrokeType (1.0f));
 }
 } // namespace
 
 juce::Image drawPanelBackground (const ArtKit::Typefaces& faces)
 {
-    ArtKit::Canvas canvas (panelWidth, panelHeight, pixelsPerUnit);
+    ArtKit::Canvas canvas (DesignSpace::width, DesignSpace::height, pixelsPerUnit);
     drawFrame (canvas);
     drawSeparator (canvas);
     drawOptoWell (canvas);

@@ -4,5 +4,5 @@
 
 /** The main panel's background: the light frame with rounded corners, the
     raised strip with the logo along the top and the dark field behind the
-    waveform display. 1731 x 958 design units at two pixels per unit. */
+    waveform display. The whole design space at two pixels per unit. */
 juce::Image drawPanelBackground (const ArtKit::Typefaces& faces);

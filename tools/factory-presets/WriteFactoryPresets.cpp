@@ -1,5 +1,6 @@
 // Writes the ten factory preset files from FactoryPresetTable with the
-// framework's XML writer in its default text layout.
+// framework's XML writer in its default text layout, and the list of them in
+// the table's order, which the build embeds.
 //
 // Usage: KestraneWriteFactoryPresets <folder>   (normally Resources/presets)
 
@@ -36,5 +37,14 @@ int main (int argc, char** argv)
         std::cout << file.getFullPathName() << "\n";
     }
 
+    const auto list = folder.getChildFile (FactoryPresetTable::listFileName);
+
+    if (! list.replaceWithText (FactoryPresetTable::listText(), false, false, "\n"))
+    {
+        std::cerr << "cannot write " << list.getFullPathName() << "\n";
+        return 1;
+    }
+
+    std::cout << list.getFullPathName() << "\n";
     return 0;
 }

@@ -7,8 +7,11 @@
 // Without a bundle it loads the one this build made. --width resizes the
 // window as a host would; --play plays a drum loop through the plug-in with
 // the host's transport running; each --click clicks the left button at a
-// point of the editor's 1731 x 958 design space, in order, halfway through
-// the wait. Run it under an X display (scripts/screenshot uses Xvfb).
+// point of the editor's design space (editor/DesignSpace.h), in order,
+// halfway through the wait. Run it under an X display (scripts/screenshot
+// uses Xvfb).
+
+#include "editor/DesignSpace.h"
 
 #include <AudioFeeder.h>
 #include <EditorWindow.h>
@@ -22,8 +25,8 @@
 namespace
 {
 constexpr int defaultWaitMs = 2000;
-constexpr float designWidth = 1731.0f;
-constexpr float designHeight = 958.0f;
+constexpr auto designWidth = static_cast<float> (DesignSpace::width);
+constexpr auto designHeight = static_cast<float> (DesignSpace::height);
 
 struct Options
 {

@@ -1,4 +1,4 @@
-#include "engine/Compressor.h"
+#include "engine/dsp/Compressor.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,13 @@ struct Settings
 
 void apply (Compressor& compressor, const Settings& s)
 {
-    compressor.updateParameters (s.thresholdDb, s.ratio, s.attack, s.release, s.kneeDb, s.opto, s.highPassHz);
+    compressor.updateParameters ({ .thresholdDb = s.thresholdDb,
+                                   .ratio = s.ratio,
+                                   .attackSeconds = s.attack,
+                                   .releaseSeconds = s.release,
+                                   .kneeDb = s.kneeDb,
+                                   .optoSelected = s.opto,
+                                   .sidechainHighPassHz = s.highPassHz });
 }
 
 float dbToGain (float db) { return std::pow (10.0f, db / 20.0f); }

@@ -1,6 +1,6 @@
 #include "DisplayHandover.h"
 
-#include "VectorClones.h"
+#include "engine/dsp/VectorClones.h"
 
 #include <algorithm>
 #include <cmath>

@@ -57,6 +57,14 @@ float sumOfWindow (const float* squares, int window) noexcept
     return static_cast<float> ((partial[0] + partial[1]) + (partial[2] + partial[3]));
 }
 
+// Multiplies samples by their gains; in its own function so that the
+// compiler's builds for wider registers cover it.
+KESTRANE_VECTOR_CLONES void applyGains (float* samples, const float* gains, size_t numSamples) noexcept
+{
+    for (size_t i = 0; i < numSamples; ++i)
+        samples[i] *= gains[i];
+}
+
 // One step of a one-pole follower: the difference in single precision, the
 // product and the sum in double precision, the result stored as a float.
 float follow (float value, float target, double coefficient) noexcept
@@ -85,39 +93,33 @@ void Compressor::prepare (const juce::dsp::ProcessSpec& spec)
     resetOpto();
 }
 
-void Compressor::updateParameters (float newThresholdDb, float newRatio, float attackSeconds, float releaseSeconds,
-                                   float newKneeDb, bool optoSelected, float sidechainHighPassHz) noexcept
+void Compressor::updateParameters (const Settings& settings) noexcept
 {
-    thresholdDb = newThresholdDb;
-    ratio = newRatio;
+    thresholdDb = settings.thresholdDb;
+    ratio = settings.ratio;
     slope = 1.0f / ratio + (-1.0f);
 
-    attackCoefficient = 1.0 - std::exp (-1.0 / (static_cast<double> (attackSeconds) * sampleRate));
-    releaseCoefficient = 1.0 - std::exp (-1.0 / (static_cast<double> (releaseSeconds) * sampleRate));
+    attackCoefficient = 1.0 - std::exp (-1.0 / (static_cast<double> (settings.attackSeconds) * sampleRate));
+    releaseCoefficient = 1.0 - std::exp (-1.0 / (static_cast<double> (settings.releaseSeconds) * sampleRate));
 
-    kneeDb = newKneeDb;
-    halfKneeDb = newKneeDb * 0.5f;
+    kneeDb = settings.kneeDb;
+    halfKneeDb = settings.kneeDb * 0.5f;
 
     // Entering "Opto" restarts the model from no reduction; going back to
     // "Digital" carries on from the gain the model reached.
-    if (optoSelected && ! isOpto)
+    if (settings.optoSelected && ! isOpto)
         resetOpto();
 
-    isOpto = optoSelected;
+    isOpto = settings.optoSelected;
 
-    filter.setHighPassFrequency (sidechainHighPassHz);
+    filter.setHighPassFrequency (settings.sidechainHighPassHz);
     filter.setLowPassFrequency (lowPassHz);
 }
 
 //==============================================================================
 void Compressor::resetOpto() noexcept
 {
-    optoSlowMemory = 1.0f;
-    optoRecoveryLimit = 1.0f;
-    optoAttackMemory = 1.0f;
-    optoCellGain = 1.0f;
-    optoAttackBlend = 0.0f;
-    optoPoleAttackSeconds = -1.0f;
+    optoState = {};
 
     // The per-sample coefficient of a follower that covers 95 % of a step in the given time.
     const auto coefficientFor = [this] (double seconds) { return 1.0 - std::pow (0.05, 1.0 / (seconds * sampleRate)); };
@@ -133,7 +135,7 @@ void Compressor::resetOpto() noexcept
     optoBlendFallCoefficient = coefficientFor (0.002);
 }
 
-forcedinline float Compressor::optoStep (OptoModel& m, float target) const noexcept
+forcedinline float Compressor::optoStep (OptoState& m, float target) const noexcept
 {
     // The slow memory moves first: the recovery limit uses its new value.
     m.slowMemory =
@@ -270,7 +272,7 @@ struct Compressor::OptoSmoothing
 {
     explicit OptoSmoothing (Compressor& c) noexcept
         : owner (c)
-        , model{ c.getOptoState(), c.optoPoleAttackSeconds, c.optoAttackPole }
+        , model (c.optoState)
     {
     }
 
@@ -290,18 +292,12 @@ struct Compressor::OptoSmoothing
 
     void store() noexcept
     {
-        owner.optoSlowMemory = model.slowMemory;
-        owner.optoRecoveryLimit = model.recoveryLimit;
-        owner.optoAttackMemory = model.attackMemory;
-        owner.optoCellGain = model.cellGain;
-        owner.optoAttackBlend = model.attackBlend;
-        owner.optoPoleAttackSeconds = model.poleAttackSeconds;
-        owner.optoAttackPole = model.attackPole;
+        owner.optoState = model;
         owner.gainStateDb = gainToDecibels (model.cellGain);
     }
 
     Compressor& owner;
-    OptoModel model;
+    OptoState model;
 };
 
 template <typename Smoothing>
@@ -472,7 +468,7 @@ void Compressor::process (const juce::dsp::ProcessContextReplacing<float>& conte
     const auto* gains = sidechainBuffer.getReadPointer (1);
 
     for (size_t channel = 0; channel < std::min<size_t> (numChannels, 2); ++channel)
-        juce::FloatVectorOperations::multiply (block.getChannelPointer (channel), gains, numSamples);
+        applyGains (block.getChannelPointer (channel), gains, static_cast<size_t> (numSamples));
 
     // Only a host that breaks its promised maximum block size gets here.
     if (gainBuffer.getNumSamples() < numSamples)

@@ -27,9 +27,20 @@ public:
     */
     void prepare (const juce::dsp::ProcessSpec& spec);
 
+    /** The parameter values a block runs with, in the parameters' own units. */
+    struct Settings
+    {
+        float thresholdDb;
+        float ratio;
+        float attackSeconds;
+        float releaseSeconds;
+        float kneeDb;
+        bool optoSelected;
+        float sidechainHighPassHz;
+    };
+
     /** Takes the block's parameter values; called once per block before process(). */
-    void updateParameters (float newThresholdDb, float newRatio, float attackSeconds, float releaseSeconds,
-                           float newKneeDb, bool optoSelected, float sidechainHighPassHz) noexcept;
+    void updateParameters (const Settings& settings) noexcept;
 
     /** Compresses channels 0 and 1 of the context in place, detecting from
         channels 2 and 3 (or 0 and 1 when the block has fewer than four), and
@@ -60,16 +71,21 @@ public:
     int getRmsWindowSamples() const noexcept { return rmsWindowSamples; }
     bool isOptoSelected() const noexcept { return isOpto; }
 
-    /** The Opto model's state values. */
+    /** The Opto model's running values; a default one is the model after a reset. */
     struct OptoState
     {
-        float slowMemory, recoveryLimit, attackMemory, cellGain, attackBlend;
+        float slowMemory = 1.0f;
+        float recoveryLimit = 1.0f;
+        float attackMemory = 1.0f;
+        float cellGain = 1.0f;
+        float attackBlend = 0.0f;
+
+        // The attack pole of the last attack time computed (none yet while the time is negative).
+        float poleAttackSeconds = -1.0f;
+        double attackPole = 0.0;
     };
 
-    OptoState getOptoState() const noexcept
-    {
-        return { optoSlowMemory, optoRecoveryLimit, optoAttackMemory, optoCellGain, optoAttackBlend };
-    }
+    const OptoState& getOptoState() const noexcept { return optoState; }
 
 private:
     void resetRMSCalculationBuffers (bool avoidReallocating);
@@ -98,15 +114,8 @@ private:
     template <typename Smoothing>
     void smoothLevels (const float* levels, float* gains, size_t numSamples) noexcept;
 
-    // The Opto model's running values: its five state values and the cached attack pole.
-    struct OptoModel : OptoState
-    {
-        float poleAttackSeconds;
-        double attackPole;
-    };
-
     /** One sample of the Opto model: moves its values for the target gain and returns the cell gain. */
-    float optoStep (OptoModel& model, float target) const noexcept;
+    float optoStep (OptoState& model, float target) const noexcept;
 
     double sampleRate = 0.0;
     float thresholdDb = -10.0f;
@@ -119,12 +128,8 @@ private:
     float gainStateDb = 0.0f;
     bool isOpto = false;
 
-    // Opto model: five state values and nine per-sample follower coefficients.
-    float optoSlowMemory = 1.0f;
-    float optoRecoveryLimit = 1.0f;
-    float optoAttackMemory = 1.0f;
-    float optoCellGain = 1.0f;
-    float optoAttackBlend = 0.0f;
+    // Opto model: its running values and nine per-sample follower coefficients.
+    OptoState optoState;
     double optoSlowFallCoefficient = 0.0;
     double optoSlowRiseCoefficient = 0.0;
     double optoRecoveryFallCoefficient = 0.0;
@@ -134,10 +139,6 @@ private:
     double optoReleaseCoefficient = 0.0;
     double optoBlendRiseCoefficient = 0.0;
     double optoBlendFallCoefficient = 0.0;
-
-    // The attack pole of the last attack time computed (none yet while the time is negative).
-    float optoPoleAttackSeconds = -1.0f;
-    double optoAttackPole = 0.0;
 
     juce::AudioBuffer<float> sidechainBuffer;
     int rmsWindowSamples = 0;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -28,20 +29,29 @@ std::vector<std::string> parameterIdsInAlphabeticalOrder()
 }
 } // namespace
 
-// Each embedded file is found by its resource name, came from the file of that
-// preset's name, and is byte for byte what the framework's XML writer writes
-// for the table's tree in its default layout.
-TEST (FactoryPresets, EmbeddedFilesAreTheWritersOutputForTheTable)
+// The embedded preset files, in the order they are embedded: the table's
+// presets in the table's order, which is the order they are installed in.
+// Each is byte for byte what the framework's XML writer writes for the
+// table's tree in its default layout.
+TEST (FactoryPresets, EmbeddedFilesAreTheWritersOutputForTheTableInItsOrder)
 {
-    for (const auto& preset : FactoryPresetTable::presets)
+    std::vector<std::pair<const char*, juce::String>> embedded; // resource name, original file name
+    for (int i = 0; i < BinaryData::namedResourceListSize; ++i)
+        if (const auto fileName = juce::String::fromUTF8 (BinaryData::originalFilenames[i]);
+            fileName.endsWith (".preset"))
+            embedded.emplace_back (BinaryData::namedResourceList[i], fileName);
+
+    ASSERT_EQ (embedded.size(), FactoryPresetTable::presets.size());
+
+    for (size_t i = 0; i < embedded.size(); ++i)
     {
-        SCOPED_TRACE (preset.resourceName);
+        const auto& preset = FactoryPresetTable::presets[i];
+        const auto& [resourceName, fileName] = embedded[i];
+        SCOPED_TRACE (preset.presetName);
 
-        const auto text = embeddedText (preset.resourceName);
-        ASSERT_TRUE (text.isNotEmpty());
-        EXPECT_EQ (juce::String (BinaryData::getNamedResourceOriginalFilename (preset.resourceName)),
-                   FactoryPresetTable::fileNameOf (preset));
+        EXPECT_EQ (fileName, FactoryPresetTable::fileNameOf (preset));
 
+        const auto text = embeddedText (resourceName);
         EXPECT_EQ (text, FactoryPresetTable::createXml (preset)->toString());
         EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Parameters presetName="));
         EXPECT_TRUE (text.endsWith ("\r\n</Parameters>\r\n"));

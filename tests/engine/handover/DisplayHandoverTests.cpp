@@ -1,4 +1,4 @@
-#include "DisplayTestSupport.h"
+#include "engine/DisplayTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/FastDecibels.h"
+#include "engine/dsp/FastDecibels.h"
 
 #include <gtest/gtest.h>
 

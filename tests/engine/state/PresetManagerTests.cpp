@@ -1,5 +1,5 @@
 #include "engine/PluginProcessor.h"
-#include "engine/PresetManager.h"
+#include "engine/state/PresetManager.h"
 #include "factory-presets/FactoryPresetTable.h"
 
 #include <BinaryData.h>
@@ -33,6 +33,15 @@ juce::String embeddedText (const char* resourceName)
     int size = 0;
     const auto* data = BinaryData::getNamedResource (resourceName, size);
     return juce::String::fromUTF8 (data, size);
+}
+
+// The embedded file that came from the file of that name.
+juce::String embeddedFile (const juce::String& fileName)
+{
+    for (int i = 0; i < BinaryData::namedResourceListSize; ++i)
+        if (fileName == BinaryData::originalFilenames[i])
+            return embeddedText (BinaryData::namedResourceList[i]);
+    return {};
 }
 
 // Every file and folder below a folder (hidden ones included) with its size,
@@ -128,7 +137,8 @@ TEST_F (PresetManagerTest, FirstOpeningCreatesTheFolderAndTheTenFactoryPresets)
     // temporary file is left behind.
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 10);
     for (const auto& preset : FactoryPresetTable::presets)
-        EXPECT_EQ (presetFile (preset.presetName).loadFileAsString(), embeddedText (preset.resourceName))
+        EXPECT_EQ (presetFile (preset.presetName).loadFileAsString(),
+                   embeddedFile (FactoryPresetTable::fileNameOf (preset)))
             << preset.presetName;
 }
 

@@ -1,5 +1,5 @@
 #include "engine/PluginProcessor.h"
-#include "engine/StateRestore.h"
+#include "engine/state/StateRestore.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/DisplayResampler.h"
+#include "engine/handover/DisplayResampler.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_basics/juce_audio_basics.h>

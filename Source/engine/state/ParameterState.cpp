@@ -1,5 +1,7 @@
 #include "ParameterState.h"
 
+#include "StateKeys.h"
+
 #include <cmath>
 #include <limits>
 
@@ -36,7 +38,7 @@ namespace
     // value (the framework would otherwise reset it to its default).
     void keepValuesOfUnnamedParameters (juce::AudioProcessorValueTreeState& apvts, juce::ValueTree& newState)
     {
-        static const juce::Identifier idProperty{ "id" };
+        static const juce::Identifier idProperty{ StateKeys::parameterId };
 
         // copyState writes every parameter's current value into its child first.
         for (const auto& child : apvts.copyState())
@@ -54,8 +56,8 @@ namespace
     // so that parameter takes its default value.
     void readValues (const juce::AudioProcessorValueTreeState& apvts, juce::ValueTree& newState)
     {
-        static const juce::Identifier idProperty{ "id" };
-        static const juce::Identifier valueProperty{ "value" };
+        static const juce::Identifier idProperty{ StateKeys::parameterId };
+        static const juce::Identifier valueProperty{ StateKeys::parameterValue };
 
         for (auto child : newState)
         {

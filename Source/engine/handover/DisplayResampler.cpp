@@ -1,6 +1,6 @@
 #include "DisplayResampler.h"
 
-#include "VectorClones.h"
+#include "engine/dsp/VectorClones.h"
 
 #include <cstddef>
 

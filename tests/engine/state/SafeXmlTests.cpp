@@ -1,4 +1,4 @@
-#include "engine/SafeXml.h"
+#include "engine/state/SafeXml.h"
 
 #include <gtest/gtest.h>
 

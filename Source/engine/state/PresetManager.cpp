@@ -2,34 +2,14 @@
 
 #include "ParameterState.h"
 #include "SafeXml.h"
+#include "StateKeys.h"
 
 #include <BinaryData.h>
 
-#include <array>
 #include <cstring>
 
 namespace
 {
-struct FactoryPreset
-{
-    const char* resourceName;
-    const char* fileName;
-};
-
-// Installed in this order on every construction.
-constexpr std::array<FactoryPreset, 10> factoryPresets{ {
-    { "American_Bus_preset", "American Bus.preset" },
-    { "British_Bus__Fast_preset", "British Bus - Fast.preset" },
-    { "VCA_preset", "VCA.preset" },
-    { "Tube_Bus_preset", "Tube Bus.preset" },
-    { "Opto_preset", "Opto.preset" },
-    { "Mastering_Gentle_preset", "Mastering Gentle.preset" },
-    { "Mastering_Headroom_preset", "Mastering Headroom.preset" },
-    { "FET_preset", "FET.preset" },
-    { "Default_preset", "Default.preset" },
-    { "British_Bus__Slow_preset", "British Bus - Slow.preset" },
-} };
-
 juce::File findPresetFolder()
 {
 #if JUCE_LINUX || JUCE_BSD
@@ -111,7 +91,7 @@ const char* findResource (const char* resourceName, int& numBytes)
 
 //==============================================================================
 const juce::String PresetManager::extension{ "preset" };
-const juce::String PresetManager::presetNameProperty{ "presetName" };
+const juce::String PresetManager::presetNameProperty{ StateKeys::presetName };
 
 const juce::File& PresetManager::defaultDirectory()
 {
@@ -128,8 +108,12 @@ PresetManager::PresetManager (juce::AudioProcessorValueTreeState& state)
     if (! defaultDirectory().exists())
         defaultDirectory().createDirectory();
 
-    for (const auto& preset : factoryPresets)
-        installPresetFromBinary (preset.resourceName, preset.fileName);
+    // The factory presets are the embedded preset files, installed in the
+    // order they are embedded, each under its own file name.
+    for (int i = 0; i < BinaryData::namedResourceListSize; ++i)
+        if (const auto fileName = juce::String::fromUTF8 (BinaryData::originalFilenames[i]);
+            fileName.endsWith ("." + extension))
+            installPresetFromBinary (BinaryData::namedResourceList[i], fileName);
 
     apvts.state.addListener (this);
     currentPreset.referTo (apvts.state.getPropertyAsValue (presetNameProperty, nullptr));

@@ -1,4 +1,4 @@
-#include "engine/HpLpProcessor.h"
+#include "engine/dsp/HpLpProcessor.h"
 
 #include <gtest/gtest.h>
 
