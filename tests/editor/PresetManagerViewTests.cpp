@@ -398,7 +398,7 @@ TEST_P (PresetBrowserInTheEditor, OutsideClicksCloseTheDropdownAtTheEditorsScale
         EXPECT_FALSE (view->isDropdownOpen()) << point.toString();
 
         // Open again once the closing has ended.
-        MessagePump::runUntil ([&] { return ! view->isDropdownAnimating(); }, 1000);
+        MessagePump::runUntil ([&] { return ! view->isDropdownAnimating(); });
         header->mouseDown (mouseEventOn (*header, { 200.0f, 16.0f }));
         ASSERT_TRUE (view->isDropdownOpen());
     }

@@ -71,8 +71,9 @@ public:
     /** Runs the message loop for a while. */
     void settle (int milliseconds = 150);
 
-    /** Runs the message loop until condition() holds; false on timeout. */
-    bool waitUntil (const std::function<bool()>& condition, int timeoutMilliseconds = 3000);
+    /** Runs the message loop until condition() holds; false on timeout, which
+        is generous for the same reason as MessagePump::runUntil's. */
+    bool waitUntil (const std::function<bool()>& condition, int timeoutMilliseconds = 8000);
 
     /** What the screen shows of the editor, in screen pixels. */
     juce::Image capture() const;

@@ -11,9 +11,11 @@ namespace MessagePump
 void runFor (int milliseconds);
 
 /** Delivers messages until condition() holds or the timeout has passed;
-    returns whether it holds.
+    returns whether it holds. The default timeout is generous: it only limits
+    how long a failing test waits, and sanitizer builds under a full machine
+    are slow.
 */
-bool runUntil (const std::function<bool()>& condition, int timeoutMilliseconds = 2000);
+bool runUntil (const std::function<bool()>& condition, int timeoutMilliseconds = 5000);
 
 /** Delivers messages until everything posted before this call has been
     delivered; returns whether that happened within the timeout.
