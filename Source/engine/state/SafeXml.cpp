@@ -119,18 +119,8 @@ namespace
         const auto characters = static_cast<juce::uint64> (value.length() - dot - 1);
         const auto capacity = characters * 6 / 8;
 
-        // The size as the framework reads it: white space, a minus sign, digits.
-        auto p = value.getCharPointer().findEndOfWhitespace();
-        const bool negative = *p == '-';
-        if (negative)
-            ++p;
-
-        juce::uint64 size = 0;
-        for (; *p >= '0' && *p <= '9'; ++p)
-            if ((size = size * 10 + static_cast<juce::uint64> (*p - '0')) > capacity)
-                return true;
-
-        return negative && size > 0;
+        const auto size = readLeadingInteger (value, capacity);
+        return size.magnitude > capacity || (size.negative && size.magnitude > 0);
     }
 
     // Takes the attributes off the element, front to back, and tells whether
@@ -237,5 +227,20 @@ std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file)
     const bool hasByteOrderMark = size >= 3 && data[0] == 0xef && data[1] == 0xbb && data[2] == 0xbf;
     const auto skip = hasByteOrderMark ? size_t (3) : size_t (0);
     return parse (static_cast<const char*> (bytes.getData()) + skip, size - skip);
+}
+
+LeadingInteger readLeadingInteger (const juce::String& text, juce::uint64 ceiling) noexcept
+{
+    LeadingInteger number;
+    auto p = text.getCharPointer().findEndOfWhitespace();
+    number.negative = *p == '-';
+    if (number.negative)
+        ++p;
+
+    for (; *p >= '0' && *p <= '9' && number.magnitude <= ceiling; ++p)
+        number.magnitude = number.magnitude * 10 + static_cast<juce::uint64> (*p - '0');
+
+    number.magnitude = std::min (number.magnitude, ceiling + 1);
+    return number;
 }
 } // namespace SafeXml

@@ -60,4 +60,17 @@ std::unique_ptr<juce::XmlElement> parse (const char* utf8, size_t numBytes);
     not a well-formed document.
 */
 std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file);
+
+/** The whole number at the start of a text, read as the framework reads
+    numbers in attribute values (white space, an optional minus sign,
+    digits), without the framework's overflow: its magnitude stops at
+    ceiling + 1. The ceiling must be below 2^60.
+*/
+struct LeadingInteger
+{
+    bool negative = false;
+    juce::uint64 magnitude = 0;
+};
+
+LeadingInteger readLeadingInteger (const juce::String& text, juce::uint64 ceiling) noexcept;
 } // namespace SafeXml

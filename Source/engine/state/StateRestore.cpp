@@ -30,18 +30,10 @@ int readStoredSize (const juce::var& property)
     constexpr auto largest = static_cast<juce::int64> (std::numeric_limits<int>::max());
     constexpr auto smallest = static_cast<juce::int64> (std::numeric_limits<int>::min());
 
-    // The framework's own conversion overflows on long numbers, so read the
-    // digits here.
-    const auto text = property.toString();
-    auto p = text.getCharPointer().findEndOfWhitespace();
-    const bool negative = *p == '-';
-    if (negative)
-        ++p;
+    // The framework's own conversion overflows on long numbers.
+    const auto number = SafeXml::readLeadingInteger (property.toString(), static_cast<juce::uint64> (largest));
+    const auto magnitude = static_cast<juce::int64> (number.magnitude);
 
-    juce::int64 value = 0;
-    for (; *p >= '0' && *p <= '9'; ++p)
-        value = juce::jmin (value * 10 + static_cast<juce::int64> (*p - '0'), largest + 1);
-
-    return static_cast<int> (juce::jlimit (smallest, largest, negative ? -value : value));
+    return static_cast<int> (juce::jlimit (smallest, largest, number.negative ? -magnitude : magnitude));
 }
 } // namespace StateRestore
