@@ -1,14 +1,10 @@
 #include "DisplayProbes.h"
+#include "support/ParameterValues.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-void setParameter (KestraneAudioProcessor& processor, Params::ID id, float value)
-{
-    auto* parameter = processor.apvts.getParameter (Params::idOf (id));
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-}
 
 class WaveformPanel : public ::testing::Test
 {
@@ -186,18 +182,18 @@ TEST_F (WaveformPanel, BeatAndBarSwitchesAreKeptInTheGuiTreeAcrossReopening)
 
 TEST_F (WaveformPanel, MarkerFollowsTheThreshold)
 {
-    setParameter (processor, Params::ID::threshold, -30.0f);
+    setPlainValue (processor.apvts, Params::idOf (Params::ID::threshold), -30.0f);
     open();
     EXPECT_FLOAT_EQ (visualiser().thresholdDecibels(), -30.0f) << "the current value from the start";
     EXPECT_FALSE (visualiser().thresholdHovered());
 
-    setParameter (processor, Params::ID::threshold, -12.0f);
+    setPlainValue (processor.apvts, Params::idOf (Params::ID::threshold), -12.0f);
     EXPECT_FLOAT_EQ (visualiser().thresholdDecibels(), -30.0f) << "posted to the message thread";
     deliverPostedCalls();
     EXPECT_FLOAT_EQ (visualiser().thresholdDecibels(), -12.0f);
 
     for (const auto id : { Params::ID::ratio, Params::ID::knee, Params::ID::makeupGain })
-        setParameter (processor, id, 3.0f);
+        setPlainValue (processor.apvts, Params::idOf (id), 3.0f);
     deliverPostedCalls();
     EXPECT_FLOAT_EQ (visualiser().thresholdDecibels(), -12.0f);
 }

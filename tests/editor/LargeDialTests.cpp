@@ -2,6 +2,7 @@
 #include "editor/LargeDial.h"
 #include "editor/LookAndFeel.h"
 #include "support/MessagePump.h"
+#include "support/ParameterValues.h"
 
 #include <EditorWindow.h>
 #include <InputEvents.h>
@@ -82,11 +83,7 @@ protected:
 
     juce::RangedAudioParameter& parameter (Params::ID id) { return *processor.apvts.getParameter (Params::idOf (id)); }
 
-    void setPlainValue (Params::ID id, float value)
-    {
-        auto& p = parameter (id);
-        p.setValueNotifyingHost (p.convertTo0to1 (value));
-    }
+    void setPlainValue (Params::ID id, float value) { ::setPlainValue (processor.apvts, Params::idOf (id), value); }
 
     float plainValue (Params::ID id) { return parameter (id).convertFrom0to1 (parameter (id).getValue()); }
 

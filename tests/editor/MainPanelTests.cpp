@@ -4,6 +4,7 @@
 #include "editor/MainPanel.h"
 #include "editor/Util.h"
 #include "support/MessagePump.h"
+#include "support/ParameterValues.h"
 
 #include <gtest/gtest.h>
 
@@ -47,8 +48,7 @@ std::string disabledDials (juce::Component& panel)
 /** Sets "digital_opto" the way the host or the toggle does: 0 Digital, 1 Opto. */
 void setDigitalOpto (KestraneAudioProcessor& processor, float choice)
 {
-    auto* parameter = processor.apvts.getParameter (Params::idOf (Params::ID::digitalOpto));
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (choice));
+    setPlainValue (processor.apvts, Params::idOf (Params::ID::digitalOpto), choice);
 }
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "engine/PluginProcessor.h"
+#include "support/ParameterValues.h"
 
 #include <gtest/gtest.h>
 
@@ -29,11 +30,7 @@ struct Harness
         processor.prepareToPlay (rate, blockSize);
     }
 
-    void set (const char* id, float value)
-    {
-        auto* parameter = processor.apvts.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    }
+    void set (const char* id, float value) { setPlainValue (processor.apvts, id, value); }
 
     int hostChannels() const
     {

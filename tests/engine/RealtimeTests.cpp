@@ -1,6 +1,7 @@
 #include "AllocationCounter.h"
 #include "DisplayTestSupport.h"
 #include "support/MessagePump.h"
+#include "support/ParameterValues.h"
 
 #include <gtest/gtest.h>
 
@@ -28,11 +29,6 @@ const Layout layouts[] = {
     { "5.1 + stereo side-chain", Set::create5point1(), Set::stereo() },
 };
 
-void set (KestraneAudioProcessor& processor, const char* id, float value)
-{
-    auto* parameter = processor.apvts.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-}
 } // namespace
 
 TEST (Realtime, CounterSeesAllocationsOfBothKinds)
@@ -85,14 +81,14 @@ TEST (Realtime, ProcessingAllocatesNothingOncePrepared)
             {
                 // Every switch combination in turn, with both characters, and
                 // parameter moves that start filter glides and make-up ramps.
-                set (processor, "internal_bypass", (block / 7) % 5 == 4 ? 1.0f : 0.0f);
-                set (processor, "delta", (block / 3) % 2 == 1 ? 1.0f : 0.0f);
-                set (processor, "sidechain", (block / 5) % 2 == 1 ? 1.0f : 0.0f);
-                set (processor, "digital_opto", (block / 11) % 2 == 1 ? 1.0f : 0.0f);
-                set (processor, "sidechain_hp", 20.0f + 980.0f * random.nextFloat());
-                set (processor, "threshold", -60.0f * random.nextFloat());
-                set (processor, "makeup-gain", 24.0f * random.nextFloat());
-                set (processor, "attack", 0.25f * random.nextFloat());
+                setPlainValue (processor.apvts, "internal_bypass", (block / 7) % 5 == 4 ? 1.0f : 0.0f);
+                setPlainValue (processor.apvts, "delta", (block / 3) % 2 == 1 ? 1.0f : 0.0f);
+                setPlainValue (processor.apvts, "sidechain", (block / 5) % 2 == 1 ? 1.0f : 0.0f);
+                setPlainValue (processor.apvts, "digital_opto", (block / 11) % 2 == 1 ? 1.0f : 0.0f);
+                setPlainValue (processor.apvts, "sidechain_hp", 20.0f + 980.0f * random.nextFloat());
+                setPlainValue (processor.apvts, "threshold", -60.0f * random.nextFloat());
+                setPlainValue (processor.apvts, "makeup-gain", 24.0f * random.nextFloat());
+                setPlainValue (processor.apvts, "attack", 0.25f * random.nextFloat());
 
                 // Block lengths anywhere from empty up to the prepared maximum.
                 const auto numSamples = block % 13 == 0 ? maximumBlockSize : random.nextInt (maximumBlockSize + 1);

@@ -1,4 +1,5 @@
 #include "engine/DisplayTestSupport.h"
+#include "support/ParameterValues.h"
 
 #include <gtest/gtest.h>
 
@@ -22,11 +23,7 @@ struct Harness
         processor.prepareToPlay (sampleRate, maximumBlockSize);
     }
 
-    void set (const char* id, float value)
-    {
-        auto* parameter = processor.apvts.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    }
+    void set (const char* id, float value) { setPlainValue (processor.apvts, id, value); }
 
     /** Processes a block of a test signal, continuing from the previous block; returns the samples written. */
     int process (int numSamples, bool hostBypass = false)

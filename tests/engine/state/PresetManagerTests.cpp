@@ -1,6 +1,7 @@
 #include "engine/PluginProcessor.h"
 #include "engine/state/PresetManager.h"
 #include "factory-presets/FactoryPresetTable.h"
+#include "support/ParameterValues.h"
 
 #include <BinaryData.h>
 #include <gtest/gtest.h>
@@ -99,11 +100,7 @@ protected:
 
     float valueOf (const juce::String& id) { return processor.apvts.getRawParameterValue (id)->load(); }
 
-    void setValue (const juce::String& id, float value)
-    {
-        auto* param = processor.apvts.getParameter (id);
-        param->setValueNotifyingHost (param->convertTo0to1 (value));
-    }
+    void setValue (const juce::String& id, float value) { setPlainValue (processor.apvts, id, value); }
 
     // Everything a load or save may change: the parameter state tree (values
     // included) and the current preset.

@@ -1,4 +1,5 @@
 #include "engine/PluginProcessor.h"
+#include "support/ParameterValues.h"
 
 #include <gtest/gtest.h>
 
@@ -38,12 +39,6 @@ float plainValue (KestraneAudioProcessor& processor, const char* id)
     return processor.apvts.getRawParameterValue (id)->load();
 }
 
-void setPlain (KestraneAudioProcessor& processor, const char* id, float value)
-{
-    auto* p = processor.apvts.getParameter (id);
-    p->setValueNotifyingHost (p->convertTo0to1 (value));
-}
-
 /** Everything a restore may change, to compare before and after. */
 struct Snapshot
 {
@@ -66,9 +61,9 @@ struct Snapshot
 // Moves the processor's state away from the defaults everywhere a restore could touch.
 void makeDistinct (KestraneAudioProcessor& processor)
 {
-    setPlain (processor, "threshold", -33.0f);
-    setPlain (processor, "knee", 12.0f);
-    setPlain (processor, "digital_opto", 1.0f);
+    setPlainValue (processor.apvts, "threshold", -33.0f);
+    setPlainValue (processor.apvts, "knee", 12.0f);
+    setPlainValue (processor.apvts, "digital_opto", 1.0f);
     processor.apvts.state.setProperty ("presetName", "Mine", nullptr);
     processor.editorWidth = 1200;
     processor.editorHeight = 664;
@@ -200,8 +195,8 @@ TEST (State, ParametersABlobDoesNotNameKeepTheirValues)
 {
     // A saved state with the knee's child taken out, and a blob that names two parameters only.
     KestraneAudioProcessor source;
-    setPlain (source, "threshold", -40.0f);
-    setPlain (source, "knee", 2.0f);
+    setPlainValue (source.apvts, "threshold", -40.0f);
+    setPlainValue (source.apvts, "knee", 2.0f);
     auto saved = source.apvts.copyState().createXml();
     saved->removeChildElement (saved->getChildByAttribute ("id", "knee"), true);
 
