@@ -211,14 +211,7 @@ PresetManagerView::PresetManagerView (juce::AudioProcessorValueTreeState& apvts,
 
     configureButton (previousButton);
     configureButton (nextButton);
-
-    // Transparent colours leave only the icon in the button's normal state.
-    saveButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    saveButton.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
-    saveButton.setColour (juce::TextButton::buttonOnColourId, juce::Colours::transparentBlack);
-    saveButton.setColour (juce::ComboBox::outlineColourId, juce::Colours::transparentBlack);
-    addAndMakeVisible (saveButton);
-    saveButton.addListener (this);
+    configureButton (saveButton);
 
     loadPresetList();
 
@@ -255,6 +248,7 @@ PresetManagerView::~PresetManagerView()
 
 void PresetManagerView::configureButton (juce::Button& button)
 {
+    // Transparent colours leave only the icon in the button's normal state.
     button.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
     button.setColour (juce::TextButton::buttonOnColourId, juce::Colours::transparentBlack);
     button.setColour (juce::TextButton::textColourOnId, juce::Colours::transparentBlack);
