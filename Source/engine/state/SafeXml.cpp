@@ -67,6 +67,40 @@ namespace
         return text.substr (0, prefix.size()) == prefix;
     }
 
+    bool isNameCharacter (char c, bool first)
+    {
+        const auto u = static_cast<unsigned char> (c);
+        const auto isLetter = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
+        if (isLetter || u == '_' || u == ':' || u >= 0x80)
+            return true;
+        return ! first && ((u >= '0' && u <= '9') || u == '.' || u == '-');
+    }
+
+    // True when text starts with a complete reference: "&name;", "&#digits;"
+    // or "&#xhexdigits;". The parser reads an unknown name as text and, when
+    // that text starts with '<', parses it again as markup, from a copy of its
+    // own without the zero bytes after it that keep a truncated construct from
+    // reading beyond the end.
+    bool startsWithReference (std::string_view text)
+    {
+        const auto isDigit = [] (char c) { return c >= '0' && c <= '9'; };
+        const auto isHexDigit = [isDigit] (char c)
+        { return isDigit (c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); };
+
+        const auto isHex = startsWith (text, "&#x") || startsWith (text, "&#X");
+        const auto isDecimal = ! isHex && startsWith (text, "&#");
+        const size_t bodyStart = isHex ? 3 : isDecimal ? 2 : 1;
+
+        auto end = bodyStart;
+        while (end < text.size()
+               && (isHex       ? isHexDigit (text[end])
+                   : isDecimal ? isDigit (text[end])
+                               : isNameCharacter (text[end], end == bodyStart)))
+            ++end;
+
+        return end > bodyStart && end < text.size() && text[end] == ';';
+    }
+
     // Looks at every character, wherever it stands (inside a quoted value, a
     // comment or text alike), since the parser may read markup there once it
     // has lost its way.
@@ -99,6 +133,10 @@ namespace
             else if (rest[0] == '<')
             {
                 elementsBegun = true;
+            }
+            else if (rest[0] == '&' && ! startsWithReference (rest))
+            {
+                return false;
             }
         }
 

@@ -67,6 +67,14 @@ TEST (SafeXml, AcceptsWhatTheParserReadsSafelyAndRefusesTheRest)
         { "Unterminated", "<Parameters><PARAM id=\"knee\"", false },
         { "EndsInsideACharacterReference", "<P>&#x", false },
         { "CharacterReferences", "<a b=\"Br&#252;cke &amp; &#x20AC;\"/>", true },
+        { "ReferencesOfEveryForm", "<a>&lt;&gt;&amp;&quot;&apos;&#60;&#x3C;&unknown_1.x-y:z;</a>", true },
+        // The parser reads the unknown name "<b>&#x4" as markup again, from a
+        // copy of its own, and steps past that copy's end in the reference.
+        { "NameHoldingMarkup", "<a>&<b>&#x4;</a>", false },
+        { "AmpersandWithoutAReference", "<a>R & D</a>", false },
+        { "ReferenceWithoutItsEnd", "<a b=\"&amp\"/>", false },
+        { "ReferenceWithoutDigits", "<a>&#x;</a>", false },
+        { "AmpersandInAComment", "<a><!-- R&D --></a>", false }, // like any '&' that starts no reference
         { "Empty", "", false }
     };
 
