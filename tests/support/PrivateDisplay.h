@@ -5,6 +5,11 @@
     reads the screen back neither sees nor disturbs the windows of tests that
     run at the same time. Create it before the framework opens the display.
 
+    The server publishes the desktop settings a settings manager would (a
+    light theme at scale 1), so the framework reads them from the display
+    instead of starting a gsettings process: a fork from a test program that
+    already runs threads can hang under the sanitizers.
+
     Where no private server can be started, the process keeps the display it
     was given. Either way, errors the display reports do not end the process.
 */
@@ -18,5 +23,6 @@ public:
     PrivateDisplay& operator= (const PrivateDisplay&) = delete;
 
 private:
-    int server = -1; ///< process id of the server, or -1 for none
+    int server = -1;               ///< process id of the server, or -1 for none
+    void* settingsOwner = nullptr; ///< the connection that owns the settings, kept open while the server runs
 };
