@@ -90,7 +90,9 @@ protected:
     {
         recorder.clear();
         driver.doubleClick (dialOf (id).knob());
-        EXPECT_FALSE (recorder.kindsOf (id).contains ("value")) << id << ": the clicks themselves change nothing";
+        // The second click's end may reach the host after the input has settled.
+        EXPECT_TRUE (driver.waitUntil ([&] { return recorder.kindsOf (id) == "begin end begin end"; }))
+            << id << ": the clicks themselves change nothing, " << recorder.kindsOf (id);
         recorder.clear();
         driver.typeText (text);
         EXPECT_EQ (recorder.kindsOf (id), "") << id << " \"" << text << "\": nothing before the field closes";
@@ -277,8 +279,7 @@ TEST_F (DialHostTest, HostChangesMoveTheDotWithoutThePopup)
     // From -20 dB to -10 dB: the dot moves along the top right of the knob,
     // clear of the popup's place.
     HostHarness::setParameterText (*plugin, "threshold", "-10");
-    driver.settle (300);
-
-    EXPECT_GT (differingPixels (driver.capture (knobFace), knobBefore), 20) << "the dot moved";
+    EXPECT_TRUE (driver.waitUntil ([&] { return differingPixels (driver.capture (knobFace), knobBefore) > 20; }))
+        << "the dot moved";
     EXPECT_EQ (differingPixels (driver.capture (threshold.popup()), popupBefore), 0) << "no popup";
 }

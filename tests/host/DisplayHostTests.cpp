@@ -61,6 +61,20 @@ float orangeShareOf (const juce::Image& display, int row, bool faint = false)
     return static_cast<float> (orange) / static_cast<float> (display.getWidth());
 }
 
+/** Waits until the marker lies on a row at full strength. */
+bool markerShows (EditorDriver& driver, int row)
+{
+    return driver.waitUntil ([&] { return orangeShareOf (driver.capture (displayArea), row) > 0.9f; });
+}
+
+/** Waits until the marker has faded from a row, which it does within about
+    five seconds of the pointer leaving (more on a busy machine).
+*/
+bool markerFades (EditorDriver& driver, int row)
+{
+    return driver.waitUntil ([&] { return orangeShareOf (driver.capture (displayArea), row, true) < 0.2f; }, 10000);
+}
+
 struct Lines
 {
     int bars = 0, beats = 0;
@@ -102,13 +116,14 @@ TEST_F (HostedPlugin, DisplayScrollsWhileAudioPlays)
     EXPECT_EQ (differingPixels (still, driver.capture (displayArea)), 0);
 
     AudioFeeder feeder (*plugin, AudioFeeder::noise (0.5f));
-    driver.settle (1500);
-    const auto first = driver.capture (displayArea);
-    driver.settle (500);
-    const auto second = driver.capture (displayArea);
+    const auto changedFrom = [&] (const juce::Image& before)
+    {
+        return driver.waitUntil (
+            [&] { return differingPixels (before, driver.capture (displayArea)) > before.getWidth() * 10; });
+    };
 
-    EXPECT_GT (differingPixels (still, first), first.getWidth() * 10) << "the levels have come in";
-    EXPECT_GT (differingPixels (first, second), first.getWidth() * 10) << "and move on";
+    EXPECT_TRUE (changedFrom (still)) << "the levels have come in";
+    EXPECT_TRUE (changedFrom (driver.capture (displayArea))) << "and move on";
 }
 
 TEST_F (HostedPlugin, BarsOffHidesTheBarLines)
@@ -116,16 +131,24 @@ TEST_F (HostedPlugin, BarsOffHidesTheBarLines)
     EditorDriver driver (*plugin);
     AudioFeeder feeder (*plugin, AudioFeeder::noise (0.25f)); // 120 beats per minute in 4/4: a bar every 2 s
 
-    // After 4.5 s the bars at quarter notes 4 and 8 have passed, and the beats between them.
-    driver.settle (4500);
-    const auto shown = linesIn (driver.capture (displayArea));
-    EXPECT_GE (shown.bars, 2);
-    EXPECT_GE (shown.beats, 2);
+    // After about 4.5 s the bars at quarter notes 4 and 8 have passed, and the beats between them.
+    Lines shown;
+    EXPECT_TRUE (driver.waitUntil (
+        [&]
+        {
+            shown = linesIn (driver.capture (displayArea));
+            return shown.bars >= 2 && shown.beats >= 2;
+        },
+        10000));
 
     driver.click (barsButton);
-    driver.settle (200);
-    const auto hidden = linesIn (driver.capture (displayArea));
-    EXPECT_EQ (hidden.bars, 0);
+    Lines hidden;
+    EXPECT_TRUE (driver.waitUntil (
+        [&]
+        {
+            hidden = linesIn (driver.capture (displayArea));
+            return hidden.bars == 0;
+        }));
     EXPECT_GE (hidden.beats, shown.beats + shown.bars - 1) << "a bar's column shows its beat instead";
 }
 
@@ -139,20 +162,15 @@ TEST_F (HostedPlugin, HoveringTheThresholdDialShowsTheMarkerAtTheThreshold)
     EXPECT_LT (orangeShareOf (driver.capture (displayArea), atMinus20), 0.2f) << "no marker before hovering";
 
     driver.moveTo (thresholdKnob);
-    driver.settle (300);
-    EXPECT_GT (orangeShareOf (driver.capture (displayArea), atMinus20), 0.9f) << "the marker at -20 dB";
+    EXPECT_TRUE (markerShows (driver, atMinus20)) << "the marker at -20 dB";
 
     // It follows the threshold, from the host too.
     HostHarness::setParameterText (*plugin, "threshold", "-6");
-    driver.settle (300);
-    const auto display = driver.capture (displayArea);
-    EXPECT_GT (orangeShareOf (display, markerRow (-6.0f)), 0.9f) << "the marker at -6 dB";
-    EXPECT_LT (orangeShareOf (display, atMinus20), 0.2f);
+    EXPECT_TRUE (markerShows (driver, markerRow (-6.0f))) << "the marker at -6 dB";
+    EXPECT_LT (orangeShareOf (driver.capture (displayArea), atMinus20), 0.2f);
 
-    // Once the pointer leaves, it fades out within about five seconds.
     driver.moveTo (awayFromTheControls);
-    driver.settle (6000);
-    EXPECT_LT (orangeShareOf (driver.capture (displayArea), markerRow (-6.0f), true), 0.2f);
+    EXPECT_TRUE (markerFades (driver, markerRow (-6.0f)));
 }
 
 TEST_F (HostedPlugin, TheMarkerShowsAndFadesAlsoWhileNoAudioPlays)
@@ -161,10 +179,8 @@ TEST_F (HostedPlugin, TheMarkerShowsAndFadesAlsoWhileNoAudioPlays)
     const auto row = markerRow (-20.0f);
 
     driver.moveTo (thresholdKnob);
-    driver.settle (300);
-    EXPECT_GT (orangeShareOf (driver.capture (displayArea), row), 0.9f);
+    EXPECT_TRUE (markerShows (driver, row));
 
     driver.moveTo (awayFromTheControls);
-    driver.settle (6000);
-    EXPECT_LT (orangeShareOf (driver.capture (displayArea), row, true), 0.2f);
+    EXPECT_TRUE (markerFades (driver, row));
 }

@@ -118,9 +118,12 @@ TEST_F (HostedPlugin, SidechainButtonsChooseTheSourceAsARadioPair)
         EXPECT_EQ (events[1].normalisedValue, c.value);
         EXPECT_EQ (parameter ("sidechain").getValue(), c.value);
 
-        driver.settle();
-        EXPECT_EQ (looksLit (driver, externalArea), c.value > 0.5f);
-        EXPECT_EQ (looksLit (driver, internalArea), c.value < 0.5f);
+        EXPECT_TRUE (driver.waitUntil (
+            [&]
+            {
+                return looksLit (driver, externalArea) == (c.value > 0.5f)
+                       && looksLit (driver, internalArea) == (c.value < 0.5f);
+            }));
     }
 }
 

@@ -89,6 +89,12 @@ protected:
     }
 
     bool dropdownShows (EditorDriver& driver) { return showsText (driver.capture (firstRowArea)); }
+
+    /** Waits until the host finds the named preset in the plug-in's state. */
+    bool loaded (EditorDriver& driver, const juce::String& name)
+    {
+        return driver.waitUntil ([&] { return presetNameInState (*plugin) == name; });
+    }
 };
 
 TEST_F (HostedPresetBrowser, OpeningTheEditorInstallsTheTenFactoryPresets)
@@ -107,16 +113,16 @@ TEST_F (HostedPresetBrowser, NextAndPreviousLoadPresetsTheHostSees)
     EditorDriver driver (*plugin);
 
     driver.click (nextButton);
-    EXPECT_EQ (presetNameInState (*plugin), "American Bus") << "no preset yet: the first one";
+    EXPECT_TRUE (loaded (driver, "American Bus")) << "no preset yet: the first one";
     EXPECT_EQ (textOf (*plugin, "ratio"), "2.50 : 1");
 
     driver.click (nextButton);
-    EXPECT_EQ (presetNameInState (*plugin), "British Bus - Fast");
+    EXPECT_TRUE (loaded (driver, "British Bus - Fast"));
     EXPECT_EQ (textOf (*plugin, "knee"), "4.00 dB");
 
     driver.click (previousButton);
     driver.click (previousButton);
-    EXPECT_EQ (presetNameInState (*plugin), "VCA") << "the first wraps to the last";
+    EXPECT_TRUE (loaded (driver, "VCA")) << "the first wraps to the last";
     EXPECT_EQ (textOf (*plugin, "ratio"), "4.00 : 1");
     EXPECT_EQ (textOf (*plugin, "knee"), "0.00 dB");
 }
@@ -130,7 +136,7 @@ TEST_F (HostedPresetBrowser, AClickOnTheNameOpensTheListAndARowLoadsItsPreset)
     ASSERT_TRUE (driver.waitUntil ([&] { return dropdownShows (driver); }));
 
     driver.click (listRow (2));
-    EXPECT_EQ (presetNameInState (*plugin), "British Bus - Slow");
+    EXPECT_TRUE (loaded (driver, "British Bus - Slow"));
     EXPECT_EQ (textOf (*plugin, "knee"), "4.00 dB");
     EXPECT_TRUE (driver.waitUntil ([&] { return ! dropdownShows (driver); })) << "the list closes";
 }
@@ -149,7 +155,8 @@ TEST_F (HostedPresetBrowser, AClickOnADialClosesTheOpenList)
 TEST_F (HostedPresetBrowser, TheFrameworksFileBrowserSavesATypedName)
 {
     EditorDriver driver (*plugin);
-    driver.click (nextButton); // "American Bus"
+    driver.click (nextButton);
+    ASSERT_TRUE (loaded (driver, "American Bus"));
     HostHarness::setParameterText (*plugin, "ratio", "7.5");
 
     const auto nameBefore = driver.capture (nameArea);
@@ -160,7 +167,7 @@ TEST_F (HostedPresetBrowser, TheFrameworksFileBrowserSavesATypedName)
 
     const auto saved = presetFolder().getChildFile ("My Bus.preset");
     ASSERT_TRUE (driver.waitUntil ([&] { return saved.existsAsFile(); }));
-    EXPECT_EQ (presetNameInState (*plugin), "My Bus");
+    EXPECT_TRUE (loaded (driver, "My Bus"));
     EXPECT_TRUE (driver.waitUntil ([&] { return ! sameImage (driver.capture (nameArea), nameBefore); }))
         << "the header shows the new name";
 
@@ -172,16 +179,17 @@ TEST_F (HostedPresetBrowser, TheFrameworksFileBrowserSavesATypedName)
     // The new preset takes its place among the others, between "Mastering
     // Headroom" and "Opto".
     driver.click (nextButton);
-    EXPECT_EQ (presetNameInState (*plugin), "Opto");
+    EXPECT_TRUE (loaded (driver, "Opto"));
     driver.click (previousButton);
-    EXPECT_EQ (presetNameInState (*plugin), "My Bus");
+    EXPECT_TRUE (loaded (driver, "My Bus"));
     EXPECT_EQ (textOf (*plugin, "ratio"), "7.50 : 1");
 }
 
 TEST_F (HostedPresetBrowser, EscapeInTheFileBrowserSavesNothing)
 {
     EditorDriver driver (*plugin);
-    driver.click (nextButton); // "American Bus"
+    driver.click (nextButton);
+    ASSERT_TRUE (loaded (driver, "American Bus"));
 
     const auto nameBefore = driver.capture (nameArea);
 
@@ -196,5 +204,5 @@ TEST_F (HostedPresetBrowser, EscapeInTheFileBrowserSavesNothing)
 
     // The browser is usable again: the dialog no longer blocks the editor.
     driver.click (nextButton);
-    EXPECT_EQ (presetNameInState (*plugin), "British Bus - Fast");
+    EXPECT_TRUE (loaded (driver, "British Bus - Fast"));
 }
