@@ -5,8 +5,8 @@
     reads the screen back neither sees nor disturbs the windows of tests that
     run at the same time. Create it before the framework opens the display.
 
-    The server publishes the desktop settings a settings manager would (a
-    light theme at scale 1), so the framework reads them from the display
+    It publishes on that display the desktop settings a settings manager
+    would (a light theme at scale 1), so the framework reads them from there
     instead of starting a gsettings process: a fork from a test program that
     already runs threads can hang under the sanitizers.
 
