@@ -69,11 +69,10 @@ namespace
 
     bool isNameCharacter (char c, bool first)
     {
-        const auto u = static_cast<unsigned char> (c);
-        const auto isLetter = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
-        if (isLetter || u == '_' || u == ':' || u >= 0x80)
+        using juce::CharacterFunctions;
+        if (CharacterFunctions::isLetter (c) || c == '_' || c == ':' || static_cast<unsigned char> (c) >= 0x80)
             return true;
-        return ! first && ((u >= '0' && u <= '9') || u == '.' || u == '-');
+        return ! first && (CharacterFunctions::isDigit (c) || c == '.' || c == '-');
     }
 
     // True when text starts with a complete reference: "&name;", "&#digits;"
@@ -83,18 +82,14 @@ namespace
     // reading beyond the end.
     bool startsWithReference (std::string_view text)
     {
-        const auto isDigit = [] (char c) { return c >= '0' && c <= '9'; };
-        const auto isHexDigit = [isDigit] (char c)
-        { return isDigit (c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); };
-
         const auto isHex = startsWith (text, "&#x") || startsWith (text, "&#X");
         const auto isDecimal = ! isHex && startsWith (text, "&#");
         const size_t bodyStart = isHex ? 3 : isDecimal ? 2 : 1;
 
         auto end = bodyStart;
         while (end < text.size()
-               && (isHex       ? isHexDigit (text[end])
-                   : isDecimal ? isDigit (text[end])
+               && (isHex       ? juce::CharacterFunctions::getHexDigitValue (text[end]) >= 0
+                   : isDecimal ? juce::CharacterFunctions::isDigit (text[end])
                                : isNameCharacter (text[end], end == bodyStart)))
             ++end;
 
