@@ -5,7 +5,6 @@
 
 namespace
 {
-
 class WaveformPanel : public ::testing::Test
 {
 protected:

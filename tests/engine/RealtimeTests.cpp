@@ -28,7 +28,6 @@ const Layout layouts[] = {
     { "mono, side-chain disabled", Set::mono(), Set::disabled() },
     { "5.1 + stereo side-chain", Set::create5point1(), Set::stereo() },
 };
-
 } // namespace
 
 TEST (Realtime, CounterSeesAllocationsOfBothKinds)
