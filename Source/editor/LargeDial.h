@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LargeDialParts.h"
+#include "LargeDialWidgets.h"
 #include "engine/PluginProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

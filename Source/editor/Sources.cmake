@@ -4,8 +4,8 @@ set(KESTRANE_EDITOR_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/DesignSpace.h
     ${CMAKE_CURRENT_LIST_DIR}/LargeDial.h
     ${CMAKE_CURRENT_LIST_DIR}/LargeDial.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/LargeDialParts.h
-    ${CMAKE_CURRENT_LIST_DIR}/LargeDialParts.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LargeDialWidgets.h
+    ${CMAKE_CURRENT_LIST_DIR}/LargeDialWidgets.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LookAndFeel.h
     ${CMAKE_CURRENT_LIST_DIR}/LookAndFeel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MainPanel.h

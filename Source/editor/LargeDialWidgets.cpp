@@ -1,4 +1,4 @@
-#include "LargeDialParts.h"
+#include "LargeDialWidgets.h"
 
 #include "LookAndFeel.h"
 
