@@ -159,20 +159,7 @@ void PresetManagerView::PresetListBox::listBoxItemClicked (int row, const juce::
     if (! juce::isPositiveAndBelow (row, owner.presetNames.size()))
         return;
 
-    const auto name = owner.presetNames[row];
-    auto& manager = owner.presetManager;
-
-    // The folder may have changed since the list was read: a preset whose
-    // file has gone is not loaded, and the label keeps the current preset.
-    if (manager.getAllPresets().contains (name))
-    {
-        manager.loadPreset (name);
-        owner.currentPresetLabel.setText (name, juce::dontSendNotification);
-    }
-    else
-    {
-        owner.loadPresetList();
-    }
+    owner.loadListedPreset (owner.presetNames[row]);
 
     if (owner.isOpen)
         owner.close();
@@ -387,27 +374,53 @@ void PresetManagerView::buttonClicked (juce::Button* button)
 void PresetManagerView::stepPreset (int direction)
 {
     const auto names = presetManager.getAllPresets();
+    const int count = names.size();
+    const int current = names.indexOf (presetManager.getCurrentPreset()); // case matters
 
-    if (! names.isEmpty())
+    // The first try follows the current preset; an unknown current name
+    // (index -1) starts from the first preset going forwards and from the
+    // last one going back.
+    int index = direction > 0 ? (current < count - 1 ? current + 1 : 0) : (current <= 0 ? count - 1 : current - 1);
+
+    // Presets that do not load are passed over, so that one bad file cannot
+    // keep the arrows from reaching the rest; the first of them is reported.
+    juce::String failedName;
+    auto failure = juce::Result::ok();
+
+    for (int tries = 0; tries < count; ++tries, index = (index + direction + count) % count)
     {
-        const int count = names.size();
-        int index = names.indexOf (presetManager.getCurrentPreset()); // case matters
+        const auto result = presetManager.loadPreset (names[index]);
 
-        if (direction > 0)
-        {
-            presetManager.loadPreset (index < count - 1 ? names[index + 1] : names[0]);
-        }
-        else
-        {
-            if (index <= 0)
-                index = count;
+        if (result.wasOk())
+            break;
 
-            presetManager.loadPreset (names[index - 1]);
+        if (failedName.isEmpty())
+        {
+            failedName = names[index];
+            failure = result;
         }
     }
 
     showCurrentPreset();
     loadPresetList();
+
+    if (failedName.isNotEmpty())
+        reportFailure ("loaded", failedName, failure);
+}
+
+void PresetManagerView::loadListedPreset (juce::String name)
+{
+    // The folder may have changed since the list was read, or the file may
+    // hold no preset: nothing is loaded and the label keeps the current one.
+    // The name is a copy, as reading the list again replaces the listed names.
+    if (const auto result = presetManager.loadPreset (name); result.failed())
+    {
+        loadPresetList();
+        reportFailure ("loaded", name, result);
+        return;
+    }
+
+    currentPresetLabel.setText (name, juce::dontSendNotification);
 }
 
 void PresetManagerView::launchSaveDialog()
@@ -462,7 +475,7 @@ void PresetManagerView::saveChosenPreset (const juce::FileChooser& chooser)
         const auto result = presetManager.savePreset (name);
 
         if (result.failed())
-            reportFailedSave (name, result);
+            reportFailure ("saved", name, result);
     }
 
     loadPresetList();
@@ -472,22 +485,26 @@ void PresetManagerView::saveChosenPreset (const juce::FileChooser& chooser)
         showCurrentPreset();
 }
 
-void PresetManagerView::reportFailedSave (const juce::String& name, const juce::Result& result)
+void PresetManagerView::reportFailure (const juce::String& action, const juce::String& name, const juce::Result& result)
 {
-    saveFailureAlert = std::make_unique<juce::AlertWindow> (
-        "Preset not saved", "\"" + name + "\" was not saved: " + result.getErrorMessage() + ".",
+    failureAlert = std::make_unique<juce::AlertWindow> (
+        "Preset not " + action, "\"" + name + "\" was not " + action + ": " + result.getErrorMessage() + ".",
         juce::MessageBoxIconType::WarningIcon, this);
-    saveFailureAlert->setLookAndFeel (&dialogLookAndFeel);
-    saveFailureAlert->addButton ("OK", 0, juce::KeyPress (juce::KeyPress::returnKey),
-                                 juce::KeyPress (juce::KeyPress::escapeKey));
+    failureAlert->setLookAndFeel (&dialogLookAndFeel);
+    failureAlert->addButton ("OK", 0, juce::KeyPress (juce::KeyPress::returnKey),
+                             juce::KeyPress (juce::KeyPress::escapeKey));
 
-    // Shown without waiting for it; it goes on OK, or with the browser.
-    saveFailureAlert->enterModalState (true,
-                                       juce::ModalCallbackFunction::create (
-                                           [view = juce::Component::SafePointer<PresetManagerView> (this)] (int)
-                                           {
-                                               if (view != nullptr)
-                                                   view->saveFailureAlert.reset();
-                                           }),
-                                       false);
+    // Shown without waiting for it; it goes on OK, or with the browser. A box
+    // that a newer one replaced has already gone, so its callback leaves the
+    // newer one alone.
+    failureAlert->enterModalState (
+        true,
+        juce::ModalCallbackFunction::create (
+            [view = juce::Component::SafePointer<PresetManagerView> (this),
+             alert = juce::Component::SafePointer<juce::AlertWindow> (failureAlert.get())] (int)
+            {
+                if (view != nullptr && alert != nullptr)
+                    view->failureAlert.reset();
+            }),
+        false);
 }

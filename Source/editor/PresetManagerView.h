@@ -44,8 +44,8 @@ private:
     200 ms.
 
     The save button asks for a name in a file dialog and saves the preset
-    under it in the preset folder; a save the preset manager refuses or fails
-    is reported in a message box.
+    under it in the preset folder. A save the preset manager refuses or fails,
+    and a preset that does not load, are reported in a message box.
 
     It owns the PresetManager, so building it creates the preset folder and
     installs the factory presets. Everything runs on the message thread.
@@ -130,9 +130,15 @@ private:
     void startAnimation (float target);
 
     /** Loads the next (+1) or previous (-1) preset of the folder, wrapping at
-        both ends; an unknown current name steps to the first or last one.
+        both ends; an unknown current name steps to the first or last one. A
+        preset that does not load is passed over, once round the list at most.
     */
     void stepPreset (int direction);
+
+    /** Loads a preset chosen in the list. One that does not load leaves the
+        label as it is and the list is read again.
+    */
+    void loadListedPreset (juce::String name);
 
     void launchSaveDialog();
 
@@ -142,7 +148,11 @@ private:
     */
     void prepareFrameworkFileBrowser (juce::FileChooserDialogBox&);
     void saveChosenPreset (const juce::FileChooser&);
-    void reportFailedSave (const juce::String& name, const juce::Result&);
+
+    /** Tells the user in a message box that the named preset was not "saved"
+        or "loaded", and why.
+    */
+    void reportFailure (const juce::String& action, const juce::String& name, const juce::Result&);
 
     /** Shows the preset manager's current preset, or "No Preset". */
     void showCurrentPreset();
@@ -182,8 +192,8 @@ private:
     juce::int64 animationStartMs = 0;
     Clock clock;
 
-    // Tells the user why a save did not happen; closes with the browser.
-    std::unique_ptr<juce::AlertWindow> saveFailureAlert;
+    // Tells the user why a save or a load did not happen; closes with the browser.
+    std::unique_ptr<juce::AlertWindow> failureAlert;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManagerView)
 };

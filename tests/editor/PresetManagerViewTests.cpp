@@ -3,6 +3,7 @@
 #include "editor/PluginEditor.h"
 #include "editor/PresetManagerView.h"
 #include "support/MessagePump.h"
+#include "support/ParameterValues.h"
 
 #include <gtest/gtest.h>
 
@@ -92,6 +93,33 @@ protected:
     }
 
     void clickHeader() { background().mouseDown (mouseEventOn (background(), { 200.0f, 16.0f })); }
+
+    /** Opens the dropdown and lets the arrow finish turning. */
+    void openDropdown()
+    {
+        clickHeader();
+        now += 200;
+        view->timerCallback();
+    }
+
+    /** The message box the browser shows, if any. */
+    juce::AlertWindow* alert() const
+    {
+        return dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+    }
+
+    /** What the message box says, or nothing when none shows; closes it with OK. */
+    juce::String closeAlert()
+    {
+        auto* box = alert();
+        if (box == nullptr)
+            return {};
+
+        const auto description = box->getDescription();
+        findChild<juce::TextButton> (*box)->triggerClick();
+        EXPECT_TRUE (MessagePump::runUntil ([this] { return alert() == nullptr; }));
+        return description;
+    }
 
     /** Presses and releases the mouse on a row, through the list's own row handling. */
     void clickRow (int row)
@@ -526,20 +554,163 @@ TEST_F (PresetManagerViewTest, ClickingARowLoadsItClosesTheListAndKeepsItSelecte
         closeTo (rowColour (image, 2), dropdownBackground.overlaidWith (dropdownText.withAlpha ((juce::uint8) 0x4c))));
 }
 
-TEST_F (PresetManagerViewTest, ARowWhoseFileWentLoadsNothingAndRefreshesTheList)
+TEST_F (PresetManagerViewTest, TheListReadsTheFolderEachTimeItOpens)
 {
-    setCurrentPreset ("FET");
     openView();
-    clickHeader();
+    ASSERT_EQ (list().getNumRows(), 10);
+
+    presetFile ("Added Meanwhile").replaceWithText ("<Parameters><PARAM id=\"ratio\" value=\"9.0\"/></Parameters>");
+    openDropdown();
+    ASSERT_EQ (list().getNumRows(), 11);
+    clickRow (0); // sorts before "American Bus"
+    EXPECT_EQ (presetNameInState(), "Added Meanwhile");
+    EXPECT_FLOAT_EQ (ratio(), 9.0f);
+
+    now += 200;
+    view->timerCallback();
+    presetFile ("Added Meanwhile").deleteFile();
+    presetFile ("VCA").deleteFile();
+    openDropdown();
+    EXPECT_EQ (list().getNumRows(), 9);
+    clickRow (0);
+    EXPECT_EQ (presetNameInState(), "American Bus");
+}
+
+//==============================================================================
+/** A folder of presets of which some do not load: in list order "Alpha" (ratio
+    2) and "Charlie" (ratio 3) load; "Broken" holds plain text, "Cut Short" XML
+    that stops half-way and "Doubled" an element with the same attribute twice,
+    which the state reader refuses.
+*/
+class PresetsThatDoNotLoadTest : public PresetManagerViewTest
+{
+protected:
+    void SetUp() override
+    {
+        PresetManagerViewTest::SetUp();
+        openView();
+        writeFolder();
+    }
+
+    void writeFolder()
+    {
+        keepOnlyPresets ({ "Alpha", "Charlie" });
+        presetFile ("Broken").replaceWithText ("slow & gentle, ratio 4");
+        presetFile ("Cut Short")
+            .replaceWithText ("<?xml version=\"1.0\"?>\n<Parameters presetName=\"Cut Short\">\n"
+                              "  <PARAM id=\"ratio\" val");
+        presetFile ("Doubled").replaceWithText (
+            "<Parameters><PARAM id=\"ratio\" value=\"6.0\" value=\"7.0\"/></Parameters>");
+    }
+
+    static juce::String notLoaded (const juce::String& name)
+    {
+        return "Preset not loaded. \"" + name + "\" was not loaded: its file could not be read as a preset.";
+    }
+
+    static int modalComponents() { return juce::ModalComponentManager::getInstance()->getNumModalComponents(); }
+};
+
+TEST_F (PresetsThatDoNotLoadTest, NextAndPreviousPassThemAndReportTheFirst)
+{
+    const struct
+    {
+        const char* current;
+        const char* buttonName;
+        const char* loads;
+        float ratio;
+        const char* reported;
+    } cases[] = {
+        { "Alpha", "Next Preset", "Charlie", 3.0f, "Broken" },
+        { "Charlie", "Next Preset", "Alpha", 2.0f, "Cut Short" },   // and "Doubled", then the wrap
+        { "Alpha", "Previous Preset", "Charlie", 3.0f, "Doubled" }, // the wrap, then "Cut Short"
+        { "Charlie", "Previous Preset", "Alpha", 2.0f, "Broken" },
+        { "", "Next Preset", "Alpha", 2.0f, "" },
+        { "", "Previous Preset", "Charlie", 3.0f, "Doubled" },
+        { "Broken", "Next Preset", "Charlie", 3.0f, "" }, // the current one need not load
+        { "Doubled", "Next Preset", "Alpha", 2.0f, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.buttonName) + " from \"" + c.current + "\"");
+        setCurrentPreset (c.current);
+        processor.apvts.getParameter ("ratio")->setValueNotifyingHost (0.0f);
+
+        click (button (c.buttonName));
+
+        EXPECT_EQ (presetNameInState(), c.loads);
+        EXPECT_EQ (label().getText(), c.loads);
+        EXPECT_FLOAT_EQ (ratio(), c.ratio);
+        EXPECT_LE (modalComponents(), 1) << "one message box at most";
+        EXPECT_EQ (closeAlert(), juce::String (c.reported).isEmpty() ? juce::String() : notLoaded (c.reported));
+    }
+}
+
+TEST_F (PresetsThatDoNotLoadTest, WhenNoneLoadsTheArrowsChangeNothing)
+{
+    presetFile ("Alpha").deleteFile();
+    presetFile ("Charlie").deleteFile();
+    setCurrentPreset ("Broken");
+    setPlainValue (processor.apvts, "ratio", 5.0f);
     const auto state = processor.apvts.copyState().toXmlString();
 
-    presetFile ("British Bus - Slow").deleteFile();
-    clickRow (2);
+    for (const auto& [buttonName, firstTried] :
+         { std::pair{ "Next Preset", "Cut Short" }, std::pair{ "Previous Preset", "Doubled" } })
+    {
+        SCOPED_TRACE (buttonName);
+        click (button (buttonName));
 
-    EXPECT_EQ (processor.apvts.copyState().toXmlString(), state);
-    EXPECT_EQ (label().getText(), "FET");
-    EXPECT_EQ (list().getNumRows(), 9);
-    EXPECT_FALSE (view->isDropdownOpen()) << "the dropdown closes as usual";
+        EXPECT_EQ (processor.apvts.copyState().toXmlString(), state);
+        EXPECT_EQ (label().getText(), "Broken");
+        EXPECT_EQ (modalComponents(), 1) << "one message box, once round the list";
+        EXPECT_EQ (closeAlert(), notLoaded (firstTried));
+    }
+}
+
+TEST_F (PresetsThatDoNotLoadTest, ARowThatDoesNotLoadKeepsTheLabelAndSaysWhy)
+{
+    const struct
+    {
+        const char* what;
+        int row;
+        const char* reason;
+    } cases[] = {
+        { "plain text", 1, "its file could not be read as a preset" },
+        { "cut-short XML", 3, "its file could not be read as a preset" },
+        { "a refused document", 4, "its file could not be read as a preset" },
+        { "a file that went", 2, "its file is not there" },
+    };
+
+    const char* const names[] = { "Alpha", "Broken", "Charlie", "Cut Short", "Doubled" };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        setCurrentPreset ("Alpha");
+        const auto state = processor.apvts.copyState().toXmlString();
+        const auto shown = label().getText();
+        openDropdown();
+        ASSERT_EQ (list().getNumRows(), 5);
+
+        // Read again after the click: the one added meanwhile shows, the one gone does not.
+        presetFile ("Echo").replaceWithText ("<Parameters/>");
+        if (c.row == 2)
+            presetFile ("Charlie").deleteFile();
+
+        clickRow (c.row);
+
+        EXPECT_EQ (processor.apvts.copyState().toXmlString(), state) << "the host sees no change";
+        EXPECT_EQ (label().getText(), shown);
+        EXPECT_EQ (list().getNumRows(), c.row == 2 ? 5 : 6);
+        EXPECT_FALSE (view->isDropdownOpen()) << "the dropdown closes as usual";
+        EXPECT_EQ (closeAlert(),
+                   "Preset not loaded. \"" + juce::String (names[c.row]) + "\" was not loaded: " + c.reason + ".");
+
+        now += 200;
+        view->timerCallback();
+        writeFolder();
+    }
 }
 
 //==============================================================================
@@ -580,11 +751,6 @@ protected:
     bool waitUntilTheDialogHasGone()
     {
         return MessagePump::runUntil ([this] { return dialog == nullptr; });
-    }
-
-    juce::AlertWindow* alert() const
-    {
-        return dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
     }
 
     juce::Component::SafePointer<juce::FileChooserDialogBox> dialog;

@@ -1,6 +1,8 @@
 #include "EditorDriver.h"
 #include "HostHarness.h"
 
+#include <WindowCapture.h>
+
 namespace
 {
 // The preset browser lies at (663, 91) in the editor; these are its parts in
@@ -95,6 +97,18 @@ protected:
     {
         return driver.waitUntil ([&] { return presetNameInState (*plugin) == name; });
     }
+
+    /** Waits until the plug-in's message box that a preset did not load is
+        on the screen, then closes it with Return as a user would. */
+    bool reportedAndClosed (EditorDriver& driver)
+    {
+        const auto boxShows = [] { return shownWindowTitles().contains ("Preset not loaded"); };
+        if (! driver.waitUntil (boxShows))
+            return false;
+
+        driver.pressKey (EditorDriver::Key::returnKey);
+        return driver.waitUntil ([&] { return ! boxShows(); });
+    }
 };
 
 TEST_F (HostedPresetBrowser, OpeningTheEditorInstallsTheTenFactoryPresets)
@@ -125,6 +139,50 @@ TEST_F (HostedPresetBrowser, NextAndPreviousLoadPresetsTheHostSees)
     EXPECT_TRUE (loaded (driver, "VCA")) << "the first wraps to the last";
     EXPECT_EQ (textOf (*plugin, "ratio"), "4.00 : 1");
     EXPECT_EQ (textOf (*plugin, "knee"), "0.00 dB");
+}
+
+TEST_F (HostedPresetBrowser, TheArrowsPassAPresetThatDoesNotLoad)
+{
+    EditorDriver driver (*plugin);
+    presetFolder().getChildFile ("Broken.preset").replaceWithText ("slow & gentle");
+
+    for (const auto* name : { "American Bus", "British Bus - Fast", "British Bus - Slow" })
+    {
+        driver.click (nextButton);
+        ASSERT_TRUE (loaded (driver, name));
+    }
+
+    driver.click (nextButton);
+    EXPECT_TRUE (loaded (driver, "Default")) << "past \"Broken\", which sorts next";
+    EXPECT_EQ (textOf (*plugin, "ratio"), "3.00 : 1");
+    EXPECT_TRUE (reportedAndClosed (driver));
+
+    driver.click (previousButton);
+    EXPECT_TRUE (loaded (driver, "British Bus - Slow")) << "and back past it";
+    EXPECT_EQ (textOf (*plugin, "ratio"), "2.50 : 1");
+    EXPECT_TRUE (reportedAndClosed (driver));
+}
+
+TEST_F (HostedPresetBrowser, ARowThatDoesNotLoadChangesNothingTheHostSees)
+{
+    EditorDriver driver (*plugin);
+    driver.click (nextButton);
+    ASSERT_TRUE (loaded (driver, "American Bus"));
+    presetFolder().getChildFile ("Broken.preset").replaceWithText ("slow & gentle");
+    juce::MemoryBlock before;
+    plugin->getStateInformation (before);
+    const auto nameBefore = driver.capture (nameArea);
+
+    driver.click (presetName);
+    ASSERT_TRUE (driver.waitUntil ([&] { return dropdownShows (driver); }));
+    driver.click (listRow (3)); // "Broken", after the three "... Bus" presets
+
+    EXPECT_TRUE (reportedAndClosed (driver));
+    EXPECT_TRUE (driver.waitUntil ([&] { return ! dropdownShows (driver); })) << "the list closes";
+    juce::MemoryBlock after;
+    plugin->getStateInformation (after);
+    EXPECT_EQ (after, before);
+    EXPECT_TRUE (sameImage (driver.capture (nameArea), nameBefore)) << "the header still shows \"American Bus\"";
 }
 
 TEST_F (HostedPresetBrowser, AClickOnTheNameOpensTheListAndARowLoadsItsPreset)

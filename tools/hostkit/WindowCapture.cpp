@@ -100,6 +100,46 @@ juce::Image captureWindowArea (juce::ComponentPeer& window, juce::Rectangle<int>
     return result;
 }
 
+juce::StringArray shownWindowTitles()
+{
+    juce::StringArray titles;
+    auto* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return titles;
+
+    // A window may go while it is looked at; that only leaves its title out.
+    auto* previousHandler = XSetErrorHandler (noteFailure);
+
+    // Without a window manager every top-level window is a child of the root.
+    ::Window root = 0, parent = 0;
+    ::Window* children = nullptr;
+    unsigned int count = 0;
+
+    if (XQueryTree (display, DefaultRootWindow (display), &root, &parent, &children, &count) != 0)
+    {
+        for (unsigned int i = 0; i < count; ++i)
+        {
+            XWindowAttributes attributes{};
+            XTextProperty name{};
+
+            if (XGetWindowAttributes (display, children[i], &attributes) != 0 && attributes.map_state == IsViewable
+                && XGetWMName (display, children[i], &name) != 0 && name.value != nullptr)
+            {
+                titles.add (juce::String::fromUTF8 (reinterpret_cast<const char*> (name.value),
+                                                    static_cast<int> (name.nitems)));
+                XFree (name.value);
+            }
+        }
+
+        XFree (children);
+    }
+
+    XSync (display, False);
+    XSetErrorHandler (previousHandler);
+    XCloseDisplay (display);
+    return titles;
+}
+
 #else
 
 juce::Image captureWindowArea (juce::ComponentPeer&, juce::Rectangle<int>)
@@ -107,5 +147,7 @@ juce::Image captureWindowArea (juce::ComponentPeer&, juce::Rectangle<int>)
     // No read-back of native windows on this platform yet.
     return {};
 }
+
+juce::StringArray shownWindowTitles() { return {}; }
 
 #endif

@@ -77,6 +77,8 @@ bool replaceFileWithBytes (const juce::File& target, const void* data, size_t nu
     return temporary.overwriteTargetFileWithTemporary();
 }
 
+juce::Result emptyNameRefused() { return juce::Result::fail ("the name is empty"); }
+
 // The embedded resource whose name is exactly the given one. The generated
 // look-up compares name hashes only, so the name is matched here first.
 const char* findResource (const char* resourceName, int& numBytes)
@@ -142,20 +144,20 @@ void PresetManager::installPresetFromBinary (const char* resourceName, const juc
     replaceFileWithBytes (target, data, static_cast<size_t> (numBytes), juce::TemporaryFile::useHiddenFile);
 }
 
-void PresetManager::loadPreset (const juce::String& presetName)
+juce::Result PresetManager::loadPreset (const juce::String& presetName)
 {
     if (presetName.isEmpty())
-        return;
+        return emptyNameRefused();
 
     const auto file = childOfPresetFolder (presetName + "." + extension);
 
     if (! file.existsAsFile())
-        return;
+        return juce::Result::fail ("its file is not there");
 
     const auto xml = SafeXml::parseFile (file);
 
     if (xml == nullptr)
-        return;
+        return juce::Result::fail ("its file could not be read as a preset");
 
     // The new state keeps its own type whatever the file's root is called.
     auto newState = apvts.state.createCopy();
@@ -165,6 +167,7 @@ void PresetManager::loadPreset (const juce::String& presetName)
     // replaceState re-bound currentPreset, so this names the new state; the
     // file's own "presetName" gives way to its file name.
     currentPreset = presetName;
+    return juce::Result::ok();
 }
 
 juce::StringArray PresetManager::getAllPresets() const
@@ -181,7 +184,7 @@ juce::StringArray PresetManager::getAllPresets() const
 juce::Result PresetManager::savePreset (const juce::String& presetName)
 {
     if (presetName.isEmpty())
-        return juce::Result::fail ("the name is empty");
+        return emptyNameRefused();
 
     const auto notAPlainName = juce::Result::fail ("the name is not a plain file name");
 

@@ -9,8 +9,8 @@
     name of the preset last loaded or saved lives in the state tree's
     "presetName" property, so it travels with the plug-in state.
 
-    Every operation runs on the message thread. Failures are silent and leave
-    the state and the files as they were.
+    Every operation runs on the message thread. A failure leaves the state and
+    the files as they were; a load or a save that fails says why.
 */
 class PresetManager : public juce::ValueTree::Listener
 {
@@ -39,9 +39,11 @@ public:
     static void installPresetFromBinary (const char* resourceName, const juce::String& fileName);
 
     /** Loads the named preset into the parameter state and makes it the current
-        preset. A missing or unreadable file changes nothing.
+        preset. A name without a file, or a file that cannot be read as a
+        preset, changes nothing; the result then says which of the two it was,
+        in a few words for the user.
     */
-    void loadPreset (const juce::String& presetName);
+    juce::Result loadPreset (const juce::String& presetName);
 
     /** The names of all presets in the folder, sorted ignoring letter case. */
     juce::StringArray getAllPresets() const;

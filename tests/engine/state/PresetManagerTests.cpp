@@ -256,15 +256,29 @@ TEST_F (PresetManagerTest, LoadsThatFindNoPresetChangeNothing)
 
     const auto before = stateSnapshot();
 
-    for (const auto* name :
-         { "", "Missing", "A Folder", "Broken", "Not XML", "Empty", "../Outside", "~/Home", "./FET/../../Outside" })
+    const auto unreadable = "its file could not be read as a preset";
+    const auto missing = "its file is not there";
+
+    const std::pair<juce::String, const char*> cases[] = {
+        { "", "the name is empty" },
+        { "Missing", missing },
+        { "A Folder", missing },
+        { "Broken", unreadable },
+        { "Not XML", unreadable },
+        { "Empty", unreadable },
+        { "../Outside", missing },
+        { "~/Home", missing },
+        { "./FET/../../Outside", missing },
+        { sandbox.getChildFile ("Absolute").getFullPathName(), missing },
+    };
+
+    for (const auto& [name, reason] : cases)
     {
-        manager->loadPreset (name);
+        EXPECT_EQ (manager->loadPreset (name).getErrorMessage(), reason) << "name: " << name;
         EXPECT_EQ (stateSnapshot(), before) << "name: " << name;
     }
 
-    manager->loadPreset (sandbox.getChildFile ("Absolute").getFullPathName());
-    EXPECT_EQ (stateSnapshot(), before) << "absolute path";
+    EXPECT_TRUE (manager->loadPreset ("FET").wasOk());
 }
 
 TEST_F (PresetManagerTest, TheFileNameIsThePresetNameWhateverTheFileSays)
