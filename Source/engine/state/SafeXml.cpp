@@ -96,6 +96,188 @@ namespace
         return end > bodyStart && end < text.size() && text[end] == ';';
     }
 
+    // Every '&' of the part starts a complete reference within it.
+    bool hasOnlyCompleteReferences (std::string_view part)
+    {
+        for (auto at = part.find ('&'); at != std::string_view::npos; at = part.find ('&', at + 1))
+            if (! startsWithReference (part.substr (at)))
+                return false;
+
+        return true;
+    }
+
+    // Whether every '&' that the parser reads as a reference starts a complete
+    // one. The walk follows the parser through text, tags and quoted values,
+    // and steps over comments, CDATA sections, processing instructions and end
+    // tags as the parser does, without looking inside. Where it loses the
+    // parser's way (a tag out of shape, a construct without its end), every
+    // '&' of the whole text must start a complete reference.
+    class ReferenceCheck
+    {
+    public:
+        explicit ReferenceCheck (std::string_view textToCheck)
+            : text (textToCheck)
+        {
+        }
+
+        bool passes()
+        {
+            switch (walk())
+            {
+                case Outcome::followed:
+                    return true;
+                case Outcome::refused:
+                    return false;
+                case Outcome::lost:
+                    return hasOnlyCompleteReferences (text);
+            }
+
+            return false;
+        }
+
+    private:
+        enum class Outcome
+        {
+            followed,
+            refused,
+            lost
+        };
+
+        Outcome walk()
+        {
+            while (position < text.size())
+            {
+                const auto rest = text.substr (position);
+
+                if (rest[0] == '&')
+                {
+                    if (! startsWithReference (rest))
+                        return Outcome::refused;
+                    ++position;
+                }
+                else if (rest[0] != '<')
+                {
+                    ++position;
+                }
+                else if (const auto outcome = markup (rest); outcome != Outcome::followed)
+                {
+                    return outcome;
+                }
+            }
+
+            return Outcome::followed;
+        }
+
+        // What starts with '<' where text may stand.
+        Outcome markup (std::string_view rest)
+        {
+            if (startsWith (rest, "<!--"))
+                return skipPast ("-->", 4);
+            if (startsWith (rest, "<![CDATA["))
+                return skipPast ("]]>", 9);
+            if (startsWith (rest, "<?"))
+                return skipPast ("?>", 2);
+            if (startsWith (rest, "</"))
+                return skipPast (">", 2);
+
+            return startTag();
+        }
+
+        // A start tag as the parser reads it: a name, then attributes of the
+        // form name = "value" (or 'value'), with white space, comments and
+        // processing instructions between the parts, up to '>' or "/>".
+        Outcome startTag()
+        {
+            ++position;
+            if (! skipGap() || ! skipName())
+                return Outcome::lost;
+
+            for (;;)
+            {
+                if (! skipGap())
+                    return Outcome::lost;
+
+                const auto rest = text.substr (position);
+                if (startsWith (rest, "/>") || startsWith (rest, ">"))
+                {
+                    position += rest[0] == '/' ? 2 : 1;
+                    return Outcome::followed;
+                }
+
+                if (! skipName() || ! skipGap() || ! skipCharacter ('=') || ! skipGap() || position >= text.size())
+                    return Outcome::lost;
+
+                const auto quote = text[position];
+                const auto end =
+                    quote == '"' || quote == '\'' ? text.find (quote, position + 1) : std::string_view::npos;
+                if (end == std::string_view::npos)
+                    return Outcome::lost;
+
+                if (! hasOnlyCompleteReferences (text.substr (position + 1, end - position - 1)))
+                    return Outcome::refused;
+                position = end + 1;
+            }
+        }
+
+        // Steps over a construct of that opening length up to its terminator.
+        Outcome skipPast (std::string_view terminator, size_t openingLength)
+        {
+            const auto end = text.find (terminator, position + openingLength);
+            if (end == std::string_view::npos)
+                return Outcome::lost;
+
+            position = end + terminator.size();
+            return Outcome::followed;
+        }
+
+        // White space, comments and processing instructions, which the parser
+        // passes over between the parts of a tag. False on one without its end.
+        bool skipGap()
+        {
+            for (;;)
+            {
+                while (position < text.size() && juce::CharacterFunctions::isWhitespace (text[position]))
+                    ++position;
+
+                const auto rest = text.substr (position);
+                const auto opening = startsWith (rest, "<!--") ? 4 : startsWith (rest, "<?") ? 2 : 0;
+                if (opening == 0)
+                    return true;
+
+                if (skipPast (opening == 4 ? "-->" : "?>", static_cast<size_t> (opening)) != Outcome::followed)
+                    return false;
+            }
+        }
+
+        // A tag or attribute name: the ASCII letters and digits and "_-:.",
+        // as the parser reads them. Whether it reads other characters as name
+        // characters or as white space depends on the locale, so a name that
+        // runs into one is not followed.
+        bool skipName()
+        {
+            const auto isNamePart = [] (char c)
+            { return juce::CharacterFunctions::isLetterOrDigit (c) || c == '_' || c == '-' || c == ':' || c == '.'; };
+
+            const auto start = position;
+            while (position < text.size() && isNamePart (text[position]))
+                ++position;
+
+            return position > start && (position == text.size() || static_cast<unsigned char> (text[position]) < 0x80);
+        }
+
+        bool skipCharacter (char c)
+        {
+            if (position >= text.size() || text[position] != c)
+                return false;
+
+            ++position;
+            return true;
+        }
+
+        std::string_view text;
+        size_t position = 0;
+    };
+
     // Looks at every character, wherever it stands (inside a quoted value, a
     // comment or text alike), since the parser may read markup there once it
     // has lost its way.
@@ -129,13 +311,9 @@ namespace
             {
                 elementsBegun = true;
             }
-            else if (rest[0] == '&' && ! startsWithReference (rest))
-            {
-                return false;
-            }
         }
 
-        return true;
+        return ReferenceCheck (text).passes();
     }
 
     // True when the value of an attribute named "base64:...", read as the

@@ -9,8 +9,8 @@
 
     The framework's XML parser trusts its input in ways that such data must not
     be trusted, and after an error it carries on parsing from wherever it
-    stopped, so text is checked as plain characters, whatever markup they may
-    seem to form, and refused before it reaches the parser when it holds:
+    stopped, so text is checked, most of it as plain characters whatever
+    markup they may seem to form, and refused when it holds:
     - bytes that are not strictly valid UTF-8: the framework reads a broken
       multi-byte character one way when decoding and another when stepping
       over it, and steps past the end of the text (its own validity check
@@ -33,7 +33,16 @@
       for a few characters), and throws for a negative size;
     - more than maximumNesting / 2 elements that hold elements, so that saving
       whatever was read (a start and an end tag for each) gives a text this
-      reader accepts again.
+      reader accepts again;
+    - an '&' that starts no complete reference ("&name;", "&#digits;" or
+      "&#xdigits;") where the parser reads references: in text and in
+      attribute values, not in comments, CDATA sections or processing
+      instructions, which it passes over unread. It reads an unknown name up
+      to the next ';' and, when that starts with '<', parses it again as
+      markup, from a copy without the padding described below. The text is
+      walked as the parser reads it; where a tag is out of shape, or a
+      construct has no end, the parser reads on from a place the walk does
+      not follow, and every '&' in the text must then start a reference.
     The parser also steps a character past the end of some truncated
     constructs; the text it reads is followed by zero bytes, where it stops.
 

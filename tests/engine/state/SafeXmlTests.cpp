@@ -74,7 +74,22 @@ TEST (SafeXml, AcceptsWhatTheParserReadsSafelyAndRefusesTheRest)
         { "AmpersandWithoutAReference", "<a>R & D</a>", false },
         { "ReferenceWithoutItsEnd", "<a b=\"&amp\"/>", false },
         { "ReferenceWithoutDigits", "<a>&#x;</a>", false },
-        { "AmpersandInAComment", "<a><!-- R&D --></a>", false }, // like any '&' that starts no reference
+        { "AmpersandInAnAttribute", "<a b=\"R & D\"/>", false },
+        // The parser reads no reference in comments, CDATA sections and
+        // processing instructions.
+        { "AmpersandInAComment", "<a><!-- slow & gentle --></a>", true },
+        { "AmpersandInACommentBeforeTheRoot", "<!-- R&D --><a/>", true },
+        { "AmpersandInACdataSection", "<a><![CDATA[R & D]]></a>", true },
+        { "AmpersandInAnInstruction", "<?xml version=\"1.0\"?><?app a & b?><a/>", true },
+        { "NameHoldingMarkupAfterAComment", "<a><!-- x -->&<b>&#x4;</a>", false },
+        // Where the parser reads a reference, a comment's opening is text.
+        { "CommentOpeningInAValue", "<r><a b=\"<!--\"> &<c/>; <d e=\"-->\"/></a></r>", false },
+        { "CommentOpeningInAnEndTag", "<r><a></a <!-- > &<c/>; --></r>", false },
+        // After a value without quotes the parser reads on as text, and here
+        // into the value of e, where the walk could not tell a comment from
+        // text: so every '&' must then start a reference, wherever it stands.
+        { "CommentAfterAValueWithoutQuotes", "<r><a b=1 \"x><d e=\"<!-- \"> &<z/>; -->\"/></r></r>", false },
+        { "AmpersandInACommentWithoutItsEnd", "<a/><!-- R&D", false },
         { "Empty", "", false }
     };
 
@@ -118,6 +133,20 @@ TEST (SafeXml, ThousandsOfAttributesAndChildrenAreCheckedInOnePass)
 }
 
 TEST (SafeXml, RefusesNull) { EXPECT_EQ (SafeXml::parse (nullptr, 10), nullptr); }
+
+TEST (SafeXml, TheFuzzFindingOfAnEntityNameHoldingMarkupStaysRefused)
+{
+    const juce::File blob (juce::String (KESTRANE_FUZZ_CORPUS_DIR)
+                           + "/state/regression-entity-name-holding-markup.blob");
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (blob.loadFileAsData (bytes));
+
+    // The framework's state wrapper: "VC2!", a 32-bit length, then the text.
+    constexpr size_t header = 8;
+    ASSERT_GT (bytes.getSize(), header);
+    const auto* text = static_cast<const char*> (bytes.getData()) + header;
+    EXPECT_EQ (SafeXml::parse (text, bytes.getSize() - header), nullptr);
+}
 
 TEST (SafeXml, ReadsFilesInUtf8WithOrWithoutByteOrderMarkAndInUtf16)
 {
