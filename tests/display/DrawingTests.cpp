@@ -477,3 +477,15 @@ TEST_F (RecordedFrame, TheFirstFrameDrawsTheGlowOverEveryColumn)
         }
     }
 }
+
+TEST_F (RecordedFrame, MarkerStaysAtFullOpacityWhileTheThresholdIsHovered)
+{
+    visualiser.setThresholdDecibels (-20.0f);
+    visualiser.setThresholdHovered (true);
+    for (int tick = 0; tick < 200; ++tick) // well past the 152 ticks that fade it out
+        probe.tickTimer();
+
+    const auto markers = draw (100.0f, 50.0f, 1.0f).markers();
+    ASSERT_EQ (markers.size(), 1u);
+    EXPECT_EQ (markers[0].colour[3], 1.0f);
+}
