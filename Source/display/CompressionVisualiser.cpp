@@ -302,8 +302,10 @@ void CompressionVisualiser::updateGlData()
     if (inputLevelCache.empty())
         return;
 
+    // Each array is checked: they do not start at the same size (the gain
+    // reduction has only reserved room), so one may match while another does not.
     const auto columns = static_cast<size_t> (std::max (0, pixelCount));
-    if (glInputLevels.size() != columns)
+    if (glInputLevels.size() != columns || glOutputLevels.size() != columns || glGainReduction.size() != columns)
     {
         glInputLevels.resize (columns, 0.0f);
         glOutputLevels.resize (columns, 0.0f);

@@ -449,3 +449,43 @@ TEST_F (RecordedFrame, MarkerNeedsAnAlphaByteOfThreeOrMore)
         EXPECT_EQ (draw (100.0f, 50.0f, 1.0f).markers().size(), c.drawn ? 1u : 0u) << "alpha " << c.alpha;
     }
 }
+
+TEST_F (RecordedFrame, TheFirstFrameDrawsTheGlowOverEveryColumn)
+{
+    // The frame's arrays start with room for 2048 columns: widths below, at
+    // and beyond that room, each on a visualiser's very first frame.
+    for (const auto columns : { 100, 2048, 2049 })
+    {
+        SCOPED_TRACE (testing::Message() << columns << " columns");
+        CompressionVisualiser fresh;
+        CompressionVisualiserProbe freshProbe (fresh);
+        freshProbe.stopTimer();
+        freshProbe.setColumns (columns, 0.2f, 0.3f, 0.5f);
+        fresh.drawFrame (recorder, static_cast<float> (columns), 50.0f, 1.0f);
+
+        EXPECT_EQ (freshProbe.glGainReduction().size(), static_cast<size_t> (columns));
+        EXPECT_FLOAT_EQ (freshProbe.maxGainReduction(), 0.5f);
+
+        // Four passes of one strip at half the depth: 0.5 of 23 below the inset's top.
+        const auto passes = recorder.glowPasses();
+        ASSERT_EQ (passes.size(), 4u);
+        for (const auto& pass : passes)
+        {
+            ASSERT_EQ (pass.vertices.size(), static_cast<size_t> (columns) * 2);
+            for (size_t i = 1; i < pass.vertices.size(); i += 2)
+                ASSERT_FLOAT_EQ (pass.vertices[i], 13.5f) << "point " << i / 2;
+        }
+    }
+}
+
+TEST_F (RecordedFrame, MarkerStaysAtFullOpacityWhileTheThresholdIsHovered)
+{
+    visualiser.setThresholdDecibels (-20.0f);
+    visualiser.setThresholdHovered (true);
+    for (int tick = 0; tick < 200; ++tick) // well past the 152 ticks that fade it out
+        probe.tickTimer();
+
+    const auto markers = draw (100.0f, 50.0f, 1.0f).markers();
+    ASSERT_EQ (markers.size(), 1u);
+    EXPECT_EQ (markers[0].colour[3], 1.0f);
+}

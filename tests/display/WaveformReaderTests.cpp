@@ -239,3 +239,48 @@ TEST_F (WaveformReader, TickDuringAPreparationIsSkipped)
     probe->tick();
     EXPECT_EQ (probe->historyWriteIndex(), 300);
 }
+
+TEST_F (WaveformReader, AResizeStartsThePartlyFilledRegionAgain)
+{
+    // 200 samples of a 217-sample region are in when the display changes width.
+    const struct
+    {
+        int width, samplesPerPixel;
+    } cases[] = {
+        { 800, 447 },  // narrower: a longer region
+        { 1731, 200 }, // a region exactly as long as the part already filled
+        { 3196, 106 }, // wider: a region shorter than that part
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "width " << c.width);
+        [&]
+        {
+            makeDisplay (1598, 559);
+            write (0, 200);
+            probe->tick();
+            ASSERT_EQ (probe->regionFill(), 200);
+
+            display->setSize (c.width, 559);
+            ASSERT_EQ (probe->currentRegion().samplesPerPixel, c.samplesPerPixel);
+            // Checked before the next tick, which from a fill of 200 would copy
+            // a negative count into the shorter region.
+            ASSERT_EQ (probe->regionFill(), 0);
+
+            write (200, c.samplesPerPixel);
+            probe->tick();
+            EXPECT_EQ (probe->regionFill(), 0) << "one region completed";
+            expectHistoryHolds (*probe, 0, 0, 200 + c.samplesPerPixel);
+
+            const auto& region = probe->currentRegion();
+            for (int i = 0; i < c.samplesPerPixel; ++i)
+            {
+                const auto n = static_cast<float> (200 + i);
+                ASSERT_EQ (region.sampleBuffers[0].getSample (0, i), n) << "region sample " << i;
+                ASSERT_EQ (region.sampleBuffers[1].getSample (0, i), -n) << "region sample " << i;
+                ASSERT_EQ (region.sampleBuffers[2].getSample (0, i), 1.0f / (n + 1.0f)) << "region sample " << i;
+            }
+        }();
+    }
+}
