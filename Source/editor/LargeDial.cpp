@@ -328,7 +328,7 @@ void LargeDial::applyTypedValue()
     }
 
     const auto& range = param->getNormalisableRange();
-    const auto value = valueFromTypedText (parameterId, valueLabel.getText(), range);
+    const auto value = valueFromTypedText (parameterId, valueLabel.getClosingFieldText(), range);
     if (! value.has_value())
     {
         // Nothing that reads as a number: the value stays and shows again.

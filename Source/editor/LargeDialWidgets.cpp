@@ -93,6 +93,13 @@ void LargeDialLabel::editorShown (juce::TextEditor* field)
     juce::Label::editorShown (field);
 }
 
+void LargeDialLabel::editorAboutToBeHidden (juce::TextEditor* field)
+{
+    const juce::ScopedValueSetter<juce::String> closing (closingFieldText,
+                                                         field != nullptr ? field->getText() : juce::String());
+    juce::Label::editorAboutToBeHidden (field);
+}
+
 void LargeDialLabel::textEditorEscapeKeyPressed (juce::TextEditor& field)
 {
     const juce::ScopedValueSetter<bool> closing (closingWithoutTyping, true);

@@ -30,6 +30,12 @@ public:
     */
     bool isClosingWithoutTyping() const noexcept { return closingWithoutTyping; }
 
+    /** What the text field holds while onEditorHide runs. The label itself
+        may not hold it yet: hideEditor (false) runs onEditorHide before the
+        label takes the field's text.
+    */
+    const juce::String& getClosingFieldText() const noexcept { return closingFieldText; }
+
     /** The blur that holds the backdrop. */
     const melatonin::CachedBlur& getBlur() const noexcept { return blur; }
 
@@ -37,6 +43,7 @@ public:
 
 protected:
     void editorShown (juce::TextEditor*) override;
+    void editorAboutToBeHidden (juce::TextEditor*) override;
     void textEditorEscapeKeyPressed (juce::TextEditor&) override;
 
 private:
@@ -44,6 +51,7 @@ private:
 
     melatonin::CachedBlur blur{ 8 };
     bool closingWithoutTyping = false;
+    juce::String closingFieldText;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LargeDialLabel)
 };

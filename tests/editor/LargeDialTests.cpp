@@ -578,17 +578,25 @@ TEST_F (LargeDialTest, TypedValueReachesTheHostOnlyAfterTheFieldClosed)
 {
     auto dial = makeDial (Params::ID::ratio);
     const auto screen = onScreen (*dial);
+    const auto before = plainValue (Params::ID::ratio);
+    ASSERT_NE (before, 8.0f);
     GestureLog log (processor, Params::ID::ratio);
     auto* popup = findChild<LargeDialLabel> (*dial);
 
     findChild<EditableSlider> (*dial)->onDoubleClick();
     popup->getCurrentTextEditor()->setText ("8", false);
-    popup->hideEditor (false); // closes and applies the typed text at once
+    // Closes the field and keeps its text. The framework runs onEditorHide
+    // first, while the label still holds the value it showed, and only then
+    // takes the field's text and calls textWasEdited and onTextChange.
+    popup->hideEditor (false);
     EXPECT_FALSE (popup->isBeingEdited());
     EXPECT_EQ (log.kinds(), "") << "posted, not applied inside the closing field";
+    EXPECT_FLOAT_EQ (plainValue (Params::ID::ratio), before);
 
     deliverPostedCalls();
-    EXPECT_EQ (log.kinds(), "begin value end");
+    const auto eight = juce::String (parameter (Params::ID::ratio).convertTo0to1 (8.0f));
+    EXPECT_EQ (log.events(), (std::vector<juce::String>{ "begin", "value " + eight, "end" }));
+    EXPECT_FLOAT_EQ (plainValue (Params::ID::ratio), 8.0f) << "the typed 8, not the value the label showed";
 }
 
 TEST_F (LargeDialTest, EscapeClosesTheFieldAndChangesNothing)

@@ -1,5 +1,6 @@
 #include "EditorDriver.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace
@@ -81,23 +82,41 @@ protected:
         return p.getText (p.getValue(), 100);
     }
 
+    /** What the clicks of a double-click send: each begins and ends a gesture, without a value. */
+    static constexpr const char* clickGestures = "begin end begin end";
+
     /** Double-clicks a dial, types into the field it opens and closes it
-        with a key. The recorder then holds what the typing and the key sent:
-        the clicks themselves begin and end a gesture each, without a value.
+        with a key; the recorder starts empty at the double-click.
+
+        The recorder is not cleared between the clicks and the typing: a
+        hosted plug-in may handle a click only when later input reaches it
+        (a second click's release has waited for the typing), so its gesture
+        could arrive after any clear. The plug-in reads the clicks, the keys
+        and the closing key in the order they were sent, so the clicks'
+        gestures come first however late they are; afterTheClicks() reads
+        what followed them.
     */
     void typeInto (EditorDriver& driver, GestureRecorder& recorder, const juce::String& id, const juce::String& text,
                    EditorDriver::Key key)
     {
         recorder.clear();
         driver.doubleClick (dialOf (id).knob());
-        // The second click's end may reach the host after the input has settled.
-        EXPECT_TRUE (driver.waitUntil ([&] { return recorder.kindsOf (id) == "begin end begin end"; }))
-            << id << ": the clicks themselves change nothing, " << recorder.kindsOf (id);
-        recorder.clear();
         driver.typeText (text);
-        EXPECT_EQ (recorder.kindsOf (id), "") << id << " \"" << text << "\": nothing before the field closes";
+        EXPECT_TRUE (juce::String (clickGestures).startsWith (recorder.kindsOf (id)))
+            << id << " \"" << text << "\": nothing but the clicks before the field closes, " << recorder.kindsOf (id);
         driver.pressKey (key);
+        EXPECT_TRUE (driver.waitUntil ([&] { return recorder.kindsOf (id).startsWith (clickGestures); }))
+            << id << ": the clicks themselves change nothing, " << recorder.kindsOf (id);
         driver.settle (200);
+    }
+
+    /** What the host heard of a parameter after the clicks of typeInto. */
+    static juce::String afterTheClicks (const GestureRecorder& recorder, const juce::String& id)
+    {
+        const auto kinds = recorder.kindsOf (id);
+        if (! kinds.startsWith (clickGestures))
+            return "not after the clicks: " + kinds;
+        return kinds.substring (juce::String (clickGestures).length()).trimStart();
     }
 };
 
@@ -154,10 +173,14 @@ TEST_F (DialHostTest, TypedValueIsOneGestureAfterReturn)
     for (const auto& c : cases)
     {
         typeInto (driver, recorder, c.id, c.typed, EditorDriver::Key::returnKey);
-        ASSERT_TRUE (driver.waitUntil ([&] { return recorder.kindsOf (c.id) == "begin value end"; }))
+        ASSERT_TRUE (driver.waitUntil ([&] { return afterTheClicks (recorder, c.id) == "begin value end"; }))
             << c.id << " \"" << c.typed << "\": " << recorder.kindsOf (c.id);
         EXPECT_EQ (valueText (c.id), c.shows) << c.id << " \"" << c.typed << "\"";
-        EXPECT_EQ (recorder.eventsOf (c.id).size(), 3u) << "one value";
+        const auto events = recorder.eventsOf (c.id);
+        EXPECT_EQ (std::count_if (events.begin(), events.end(),
+                                  [] (const auto& event) { return event.kind == GestureRecorder::Event::value; }),
+                   1)
+            << "one value";
         driver.settle (200);
     }
 }
@@ -177,7 +200,7 @@ TEST_F (DialHostTest, TextWithoutANumberChangesNothingAndTheValueShowsAgain)
         typeInto (driver, recorder, "threshold", text, EditorDriver::Key::returnKey);
         driver.moveTo (awayFromTheDials);
 
-        EXPECT_EQ (recorder.kindsOf ("threshold"), "") << '"' << text << '"';
+        EXPECT_EQ (afterTheClicks (recorder, "threshold"), "") << '"' << text << '"';
         EXPECT_EQ (parameter ("threshold").getValue(), thresholdBefore) << '"' << text << "\" is not 0 dB";
         EXPECT_GT (differingPixels (driver.capture (dialOf ("threshold").popup()), hidden), 100)
             << "the popup shows the value again";
@@ -187,7 +210,7 @@ TEST_F (DialHostTest, TextWithoutANumberChangesNothingAndTheValueShowsAgain)
     }
 
     typeInto (driver, recorder, "ratio", "abc", EditorDriver::Key::returnKey);
-    EXPECT_EQ (recorder.kindsOf ("ratio"), "");
+    EXPECT_EQ (afterTheClicks (recorder, "ratio"), "");
     EXPECT_EQ (parameter ("ratio").getValue(), ratioBefore) << "not 1 : 1";
 }
 
@@ -202,13 +225,13 @@ TEST_F (DialHostTest, EscapeClosesTheFieldAndChangesNothing)
     typeInto (driver, recorder, "attack", "100", EditorDriver::Key::escape);
     driver.settle (300);
 
-    EXPECT_EQ (recorder.kindsOf ("attack"), "");
+    EXPECT_EQ (afterTheClicks (recorder, "attack"), "");
     EXPECT_EQ (parameter ("attack").getValue(), before) << "still 15.3 ms, not the 15 ms it showed";
 
     // The field is closed: what is typed now goes nowhere.
     driver.typeText ("5");
     driver.pressKey (EditorDriver::Key::returnKey);
-    EXPECT_EQ (recorder.kindsOf ("attack"), "");
+    EXPECT_EQ (afterTheClicks (recorder, "attack"), "");
 }
 
 TEST_F (DialHostTest, DisabledDialIgnoresDragsAndDoubleClicksButShowsItsPopup)
