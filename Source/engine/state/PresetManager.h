@@ -39,9 +39,9 @@ public:
     static void installPresetFromBinary (const char* resourceName, const juce::String& fileName);
 
     /** Loads the named preset into the parameter state and makes it the current
-        preset. A name without a file, or a file that cannot be read as a
-        preset, changes nothing; the result then says which of the two it was,
-        in a few words for the user.
+        preset. An empty name, a name without a file or a file that cannot be
+        read as a preset changes nothing; the result then says which, in a few
+        words for the user.
     */
     juce::Result loadPreset (const juce::String& presetName);
 
