@@ -11,6 +11,9 @@ namespace
 // each event on its own and short enough to stay within its double-click time.
 constexpr int eventGapMs = 30;
 
+// How often a wait wakes the plug-in's event handling (InputEvents::wakeWindowOwners).
+constexpr juce::uint32 wakeIntervalMs = 20;
+
 /** True when an image shows more than one colour: something has painted it. */
 bool showsAnything (const juce::Image& image)
 {
@@ -141,14 +144,29 @@ void EditorDriver::pressKey (Key key)
 //==============================================================================
 void EditorDriver::settle (int milliseconds)
 {
-    InputEvents::flush();
-    MessagePump::runFor (milliseconds);
+    waitUntil ([] { return false; }, milliseconds);
 }
 
 bool EditorDriver::waitUntil (const std::function<bool()>& condition, int timeoutMilliseconds)
 {
     InputEvents::flush();
-    return MessagePump::runUntil (condition, timeoutMilliseconds);
+
+    // The plug-in's OpenGL thread shares its connection to the display and
+    // may take input or an expose event off it before the plug-in's message
+    // thread sees it, which then handles it only when more comes in.
+    auto nextWake = juce::Time::getMillisecondCounter();
+    return MessagePump::runUntil (
+        [&]
+        {
+            if (const auto now = juce::Time::getMillisecondCounter(); now >= nextWake && window != nullptr)
+            {
+                if (auto* peer = window->getPeer())
+                    InputEvents::wakeWindowOwners (*peer);
+                nextWake = now + wakeIntervalMs;
+            }
+            return condition();
+        },
+        timeoutMilliseconds);
 }
 
 juce::Image EditorDriver::capture() const { return capture ({ designWidth, designHeight }); }

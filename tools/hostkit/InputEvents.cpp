@@ -2,10 +2,14 @@
 
 #if JUCE_LINUX
 // Platform spot (Linux): the XTest extension fakes input inside the X server.
+#include "XErrors.h"
+
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+
+#include <vector>
 
 namespace
 {
@@ -110,6 +114,42 @@ void typeCharacter (char character)
     sendKey (symbol, XkbKeycodeToKeysym (d, code, 0, 0) != symbol);
 }
 
+void wakeWindowOwners (juce::ComponentPeer& window)
+{
+    auto* d = display();
+    if (d == nullptr)
+        return;
+
+    // A client message of a type no toolkit knows, which each one reads and
+    // drops. Sent to no event mask, it goes to the client that made the window.
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.message_type = XInternAtom (d, "KESTRANE_TEST_WAKE", False);
+    event.xclient.format = 32;
+
+    // A window may go while it is looked at; that only leaves it out.
+    const XErrors::ScopedNoting errors (d);
+
+    std::vector<::Window> windows{ (::Window) (juce::pointer_sized_uint) window.getNativeHandle() };
+    while (! windows.empty())
+    {
+        const auto current = windows.back();
+        windows.pop_back();
+
+        event.xclient.window = current;
+        XSendEvent (d, current, False, NoEventMask, &event);
+
+        ::Window root = 0, parent = 0;
+        ::Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree (d, current, &root, &parent, &children, &count) != 0 && children != nullptr)
+        {
+            windows.insert (windows.end(), children, children + count);
+            XFree (children);
+        }
+    }
+}
+
 void flush()
 {
     if (auto* d = display())
@@ -129,6 +169,7 @@ void scrollStep (bool) {}
 void pressKey (Key) {}
 void typeCharacter (char) {}
 void flush() {}
+void wakeWindowOwners (juce::ComponentPeer&) {}
 } // namespace InputEvents
 
 #endif

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 #include <juce_graphics/juce_graphics.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 /** Real input events, sent through the display server as a user's mouse and
     keyboard would send them: the window under the pointer receives them by
@@ -40,4 +41,15 @@ void typeCharacter (char character);
 
 /** Hands everything sent so far to the display server. */
 void flush();
+
+/** Sends an event that means nothing to every window inside a top-level
+    window, a plug-in's embedded view among them, so that each toolkit owning
+    one of them reads its connection again. A toolkit waits for new bytes on
+    its connection before it handles events, and another of its threads (an
+    OpenGL renderer sharing the connection, say) may already have taken the
+    last input off it: the event then waits for the next input. A user's
+    steady stream of input brings that soon; a test that has sent its last
+    input stands in for the stream with this.
+*/
+void wakeWindowOwners (juce::ComponentPeer& window);
 } // namespace InputEvents

@@ -2,6 +2,8 @@
 
 #if JUCE_LINUX
 // Platform spot (Linux): read the window back from the X server.
+#include "XErrors.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -32,16 +34,6 @@ struct Channel
     int shift = 0;
     unsigned long maximum = 0;
 };
-// Xlib's default handler ends the process on a failed request (for example a
-// window that is not viewable); while capturing, a failure only yields no image.
-bool requestFailed = false;
-
-int noteFailure (Display*, XErrorEvent*)
-{
-    requestFailed = true;
-    return 0;
-}
-
 juce::Image readWindow (Display* display, ::Window xWindow, double scale, juce::Rectangle<int> area)
 {
     XWindowAttributes attributes{};
@@ -87,14 +79,14 @@ juce::Image captureWindowArea (juce::ComponentPeer& window, juce::Rectangle<int>
 
     const auto xWindow = (::Window) (juce::pointer_sized_uint) window.getNativeHandle();
 
-    requestFailed = false;
-    auto* previousHandler = XSetErrorHandler (noteFailure);
-    auto result = readWindow (display, xWindow, window.getPlatformScaleFactor(), area);
-    XSync (display, False);
-    XSetErrorHandler (previousHandler);
-
-    if (requestFailed)
-        result = {};
+    juce::Image result;
+    {
+        // A failed request (a window that went, say) only yields no image.
+        const XErrors::ScopedNoting errors (display);
+        result = readWindow (display, xWindow, window.getPlatformScaleFactor(), area);
+        if (errors.anyFailed())
+            result = {};
+    }
 
     XCloseDisplay (display);
     return result;
@@ -107,35 +99,35 @@ juce::StringArray shownWindowTitles()
     if (display == nullptr)
         return titles;
 
-    // A window may go while it is looked at; that only leaves its title out.
-    auto* previousHandler = XSetErrorHandler (noteFailure);
-
-    // Without a window manager every top-level window is a child of the root.
-    ::Window root = 0, parent = 0;
-    ::Window* children = nullptr;
-    unsigned int count = 0;
-
-    if (XQueryTree (display, DefaultRootWindow (display), &root, &parent, &children, &count) != 0)
     {
-        for (unsigned int i = 0; i < count; ++i)
+        // A window may go while it is looked at; that only leaves its title out.
+        const XErrors::ScopedNoting errors (display);
+
+        // Without a window manager every top-level window is a child of the root.
+        ::Window root = 0, parent = 0;
+        ::Window* children = nullptr;
+        unsigned int count = 0;
+
+        if (XQueryTree (display, DefaultRootWindow (display), &root, &parent, &children, &count) != 0)
         {
-            XWindowAttributes attributes{};
-            XTextProperty name{};
-
-            if (XGetWindowAttributes (display, children[i], &attributes) != 0 && attributes.map_state == IsViewable
-                && XGetWMName (display, children[i], &name) != 0 && name.value != nullptr)
+            for (unsigned int i = 0; i < count; ++i)
             {
-                titles.add (juce::String::fromUTF8 (reinterpret_cast<const char*> (name.value),
-                                                    static_cast<int> (name.nitems)));
-                XFree (name.value);
-            }
-        }
+                XWindowAttributes attributes{};
+                XTextProperty name{};
 
-        XFree (children);
+                if (XGetWindowAttributes (display, children[i], &attributes) != 0 && attributes.map_state == IsViewable
+                    && XGetWMName (display, children[i], &name) != 0 && name.value != nullptr)
+                {
+                    titles.add (juce::String::fromUTF8 (reinterpret_cast<const char*> (name.value),
+                                                        static_cast<int> (name.nitems)));
+                    XFree (name.value);
+                }
+            }
+
+            XFree (children);
+        }
     }
 
-    XSync (display, False);
-    XSetErrorHandler (previousHandler);
     XCloseDisplay (display);
     return titles;
 }

@@ -32,6 +32,54 @@ inline int reportAndCarryOn (Display* display, XErrorEvent* event)
     opens a window.
 */
 inline void keepNonFatal() { XSetErrorHandler (reportAndCarryOn); }
+
+/** While it exists, X errors are noted in silence instead of reported: for
+    requests about windows that another client may destroy at any moment.
+    It waits for the connection's replies before it puts the handler it found
+    back.
+*/
+class ScopedNoting
+{
+public:
+    explicit ScopedNoting (Display* connection)
+        : display (connection)
+        , previous (XSetErrorHandler (note))
+    {
+        failed() = false;
+    }
+
+    ~ScopedNoting()
+    {
+        XSync (display, False);
+        XSetErrorHandler (previous);
+    }
+
+    ScopedNoting (const ScopedNoting&) = delete;
+    ScopedNoting& operator= (const ScopedNoting&) = delete;
+
+    /** Whether any request sent so far has failed. */
+    bool anyFailed() const
+    {
+        XSync (display, False);
+        return failed();
+    }
+
+private:
+    static bool& failed()
+    {
+        static bool value = false;
+        return value;
+    }
+
+    static int note (Display*, XErrorEvent*)
+    {
+        failed() = true;
+        return 0;
+    }
+
+    Display* display;
+    XErrorHandler previous;
+};
 } // namespace XErrors
 #else
 namespace XErrors
