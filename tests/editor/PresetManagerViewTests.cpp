@@ -603,9 +603,12 @@ protected:
             "<Parameters><PARAM id=\"ratio\" value=\"6.0\" value=\"7.0\"/></Parameters>");
     }
 
-    static juce::String notLoaded (const juce::String& name)
+    static constexpr auto unreadable = "its file could not be read as a preset";
+
+    /** What the message box says of a preset that did not load. */
+    static juce::String notLoaded (const juce::String& name, const juce::String& reason = unreadable)
     {
-        return "Preset not loaded. \"" + name + "\" was not loaded: its file could not be read as a preset.";
+        return "Preset not loaded. \"" + name + "\" was not loaded: " + reason + ".";
     }
 
     static int modalComponents() { return juce::ModalComponentManager::getInstance()->getNumModalComponents(); }
@@ -676,9 +679,9 @@ TEST_F (PresetsThatDoNotLoadTest, ARowThatDoesNotLoadKeepsTheLabelAndSaysWhy)
         int row;
         const char* reason;
     } cases[] = {
-        { "plain text", 1, "its file could not be read as a preset" },
-        { "cut-short XML", 3, "its file could not be read as a preset" },
-        { "a refused document", 4, "its file could not be read as a preset" },
+        { "plain text", 1, unreadable },
+        { "cut-short XML", 3, unreadable },
+        { "a refused document", 4, unreadable },
         { "a file that went", 2, "its file is not there" },
     };
 
@@ -704,8 +707,7 @@ TEST_F (PresetsThatDoNotLoadTest, ARowThatDoesNotLoadKeepsTheLabelAndSaysWhy)
         EXPECT_EQ (label().getText(), shown);
         EXPECT_EQ (list().getNumRows(), c.row == 2 ? 5 : 6);
         EXPECT_FALSE (view->isDropdownOpen()) << "the dropdown closes as usual";
-        EXPECT_EQ (closeAlert(),
-                   "Preset not loaded. \"" + juce::String (names[c.row]) + "\" was not loaded: " + c.reason + ".");
+        EXPECT_EQ (closeAlert(), notLoaded (names[c.row], c.reason));
 
         now += 200;
         view->timerCallback();
